@@ -11,9 +11,11 @@ int main()
     static const char *const names[] = {"domingo", "segunda", "terca", "quarta",
                                         "quinta",  "sexta",   "sabado"};
 
-    int input = 0; // stays 0, "terca", when no number can be read
-    // Whatever the read makes of the input, every 32-bit value names a day.
-    (void)std::scanf("%d", &input); // NOLINT(cert-err34-c)
+    // Whatever the read makes of the input, every 32-bit value names a day;
+    // where it finds no number at all, the program goes on with 0, "terca".
+    int input = 0;
+    if (std::scanf("%d", &input) != 1) // NOLINT(cert-err34-c)
+        input = 0;
 
     const std::uint32_t number = static_cast<std::uint32_t>(input);
     const std::uint32_t wrapped = 4294967294U - number;

@@ -107,7 +107,8 @@ int wait_for_key(int fd, bool &prompt_due)
                 modes.c_cc[VMIN] = 0;
                 modes.c_cc[VTIME] = 1;
                 if (tcsetattr(fd, TCSANOW, &modes) == 0)
-                    (void)read(fd, key, sizeof key);
+                    while (read(fd, key, sizeof key) > 0) {
+                    }
             }
             (void)sigprocmask(SIG_BLOCK, &caught, nullptr);
         }

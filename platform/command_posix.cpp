@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <poll.h>
 #include <sys/select.h>
 #include <termios.h>
 #include <unistd.h>
@@ -27,7 +28,12 @@ const int caught_signals[] = {SIGALRM, SIGHUP,  SIGINT,  SIGPIPE, SIGQUIT,
                               SIGTERM, SIGTSTP, SIGTTIN, SIGTTOU};
 constexpr int caught_count = sizeof caught_signals / sizeof caught_signals[0];
 
+// How long the rest of a key's bytes may take to follow its first, as over a
+// slow remote link; as long as a lone Escape key takes to count.
+constexpr int key_grace_ms = 100;
+
 volatile std::sig_atomic_t pending_signal;
+volatile std::sig_atomic_t continued;
 
 } // namespace
 
@@ -35,6 +41,10 @@ extern "C" {
 static void note_signal(int signo)
 {
     pending_signal = signo;
+}
+static void note_continue(int /*signo*/)
+{
+    continued = 1;
 }
 }
 
@@ -46,111 +56,230 @@ void show(const char *text)
     (void)std::fflush(stdout);
 }
 
-// Waits for one key press on the terminal `fd`. Returns 0 after the key, or
-// the signal that came first. If `prompt_due`, the prompt is shown as soon as
-// the terminal is ready for the key, and `prompt_due` is cleared. Either way
-// the terminal's modes and the signal dispositions are left as they were
-// found, and whatever else was typed (the rest of an escape sequence
-// included) is dropped rather than left to the shell.
-int wait_for_key(int fd, bool &prompt_due)
+struct Signals {
+    struct sigaction saved[caught_count];
+    struct sigaction saved_continue;
+    sigset_t caught;        // ours to catch, with SIGCONT
+    sigset_t original_mask; // as found
+    sigset_t waiting_mask;  // while waiting: the caught ones let through
+};
+
+// Notes the caught signals (and SIGCONT) instead of letting them act, and
+// blocks them: they reach the program only while it waits. A signal that
+// whoever started us ignores stays ignored.
+void catch_signals(Signals &signals)
 {
     struct sigaction catcher {};
     catcher.sa_handler = note_signal;
     sigemptyset(&catcher.sa_mask);
     catcher.sa_flags = 0; // no SA_RESTART: a signal has to end the wait
 
-    struct sigaction saved_actions[caught_count];
-    sigset_t caught;
-    sigemptyset(&caught);
-    pending_signal = 0;
+    sigemptyset(&signals.caught);
+    (void)sigaddset(&signals.caught, SIGCONT);
     for (int i = 0; i < caught_count; ++i) {
-        (void)sigaction(caught_signals[i], nullptr, &saved_actions[i]);
-        if (saved_actions[i].sa_handler == SIG_IGN)
-            continue; // whoever started us wants it ignored; so do we
+        (void)sigaction(caught_signals[i], nullptr, &signals.saved[i]);
+        if (signals.saved[i].sa_handler == SIG_IGN)
+            continue;
         (void)sigaction(caught_signals[i], &catcher, nullptr);
-        (void)sigaddset(&caught, caught_signals[i]);
+        (void)sigaddset(&signals.caught, caught_signals[i]);
     }
+    catcher.sa_handler = note_continue;
+    (void)sigaction(SIGCONT, &catcher, &signals.saved_continue);
 
-    struct termios saved_modes {};
-    struct termios modes {};
-    bool changed = false;
-    if (tcgetattr(fd, &saved_modes) == 0) {
-        modes = saved_modes;
-        modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-        modes.c_cc[VMIN] = 1;
-        modes.c_cc[VTIME] = 0;
-        // Flushing drops keys typed before the prompt: they are not the press.
-        // From the background this raises SIGTTOU, which stops us as usual.
-        changed = tcsetattr(fd, TCSAFLUSH, &modes) == 0;
-    }
-
-    if (pending_signal == 0 && prompt_due) {
-        show(prompt);
-        prompt_due = false;
-    }
-
-    // Signals stay blocked except inside the wait itself, so one that comes
-    // just before it still ends it.
-    sigset_t original_mask;
-    (void)sigprocmask(SIG_BLOCK, &caught, &original_mask);
-    if (pending_signal == 0) {
-        fd_set readable;
-        FD_ZERO(&readable);
-        FD_SET(fd, &readable);
-        if (pselect(fd + 1, &readable, nullptr, nullptr, nullptr, &original_mask) == 1) {
-            (void)sigprocmask(SIG_SETMASK, &original_mask, nullptr);
-            unsigned char key[16];
-            const ssize_t got = read(fd, key, sizeof key);
-            if (got == 1 && key[0] == '\033' && changed) {
-                // A lone ESC may be the start of a key's sequence whose rest
-                // is still on its way: give it a tenth of a second to arrive.
-                modes.c_cc[VMIN] = 0;
-                modes.c_cc[VTIME] = 1;
-                if (tcsetattr(fd, TCSANOW, &modes) == 0)
-                    while (read(fd, key, sizeof key) > 0) {
-                    }
-            }
-            (void)sigprocmask(SIG_BLOCK, &caught, nullptr);
-        }
-    }
-
-    // With SIGTTOU blocked this succeeds even if we were put in the
-    // background meanwhile: the terminal always gets its modes back.
-    if (changed)
-        (void)tcsetattr(fd, TCSAFLUSH, &saved_modes);
-
+    (void)sigprocmask(SIG_BLOCK, &signals.caught, &signals.original_mask);
+    signals.waiting_mask = signals.original_mask;
     for (int i = 0; i < caught_count; ++i)
-        (void)sigaction(caught_signals[i], &saved_actions[i], nullptr);
-    (void)sigprocmask(SIG_SETMASK, &original_mask, nullptr);
-    return pending_signal;
+        (void)sigdelset(&signals.waiting_mask, caught_signals[i]);
+    (void)sigdelset(&signals.waiting_mask, SIGCONT);
+    pending_signal = 0;
+    continued = 0;
+}
+
+void release_signals(const Signals &signals)
+{
+    for (int i = 0; i < caught_count; ++i)
+        (void)sigaction(caught_signals[i], &signals.saved[i], nullptr);
+    (void)sigaction(SIGCONT, &signals.saved_continue, nullptr);
+    (void)sigprocmask(SIG_SETMASK, &signals.original_mask, nullptr);
+}
+
+// Lets `signo` do what it would have done to a program that does not catch
+// it. Returns only if that was to stop the program, once it is continued.
+void take_usual_course(int signo, const Signals &signals)
+{
+    struct sigaction usual {};
+    usual.sa_handler = SIG_DFL;
+    sigemptyset(&usual.sa_mask);
+    struct sigaction ours {};
+    (void)sigaction(signo, &usual, &ours);
+    sigset_t mask = signals.original_mask;
+    (void)sigdelset(&mask, signo);
+    // SIGCONT gets through as soon as we go on, so it is not taken later for
+    // a stop we did not see.
+    (void)sigdelset(&mask, SIGCONT);
+    (void)sigprocmask(SIG_SETMASK, &mask, nullptr);
+    (void)std::raise(signo);
+    // cppcheck-suppress unreachableCode ; raise() returns after a stop
+    (void)sigprocmask(SIG_BLOCK, &signals.caught, nullptr);
+    (void)sigaction(signo, &ours, nullptr);
+    continued = 0;
+}
+
+struct Modes {
+    termios found{};
+    bool changed = false;
+};
+
+// Switches off line editing and echo, dropping whatever was typed before:
+// keys typed ahead are not the press. Done from the background, this stops
+// the program with SIGTTOU as it would stop any other, and `fg` brings it
+// back here. Once the modes are changed, doing it again puts them back after
+// someone else (a shell, after a stop we could not catch) has changed them.
+bool set_key_modes(int fd, Modes &modes, const Signals &signals)
+{
+    if (!modes.changed && tcgetattr(fd, &modes.found) != 0)
+        return false;
+    termios key_modes = modes.found;
+    key_modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    key_modes.c_cc[VMIN] = 1;
+    key_modes.c_cc[VTIME] = 0;
+
+    const bool stop_for_terminal = sigismember(&signals.caught, SIGTTOU) == 1;
+    struct sigaction usual {};
+    usual.sa_handler = SIG_DFL;
+    sigemptyset(&usual.sa_mask);
+    struct sigaction ours {};
+    sigset_t mask = signals.original_mask;
+    if (stop_for_terminal) {
+        (void)sigaction(SIGTTOU, &usual, &ours);
+        (void)sigdelset(&mask, SIGTTOU);
+    }
+    (void)sigdelset(&mask, SIGCONT);
+    (void)sigprocmask(SIG_SETMASK, &mask, nullptr);
+    int result = 0;
+    while ((result = tcsetattr(fd, TCSAFLUSH, &key_modes)) != 0 && errno == EINTR) {
+    }
+    (void)sigprocmask(SIG_BLOCK, &signals.caught, nullptr);
+    if (stop_for_terminal)
+        (void)sigaction(SIGTTOU, &ours, nullptr);
+
+    continued = 0;
+    modes.changed = modes.changed || result == 0;
+    return result == 0;
+}
+
+// Puts the modes back as they were found, dropping whatever is still queued
+// (the rest of a paste) rather than leaving it to the shell. SIGTTOU is
+// blocked here, so this works even from the background.
+void restore_modes(int fd, Modes &modes)
+{
+    if (modes.changed)
+        (void)tcsetattr(fd, TCSAFLUSH, &modes.found);
+    modes.changed = false;
+}
+
+// Waits until a key can be read or a signal comes. True for the key.
+bool wait_for_input(int fd, const Signals &signals)
+{
+    if (pending_signal != 0 || continued != 0)
+        return false;
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(fd, &readable);
+    return pselect(fd + 1, &readable, nullptr, nullptr, nullptr, &signals.waiting_mask) == 1;
+}
+
+// Whether the bytes read so far are the beginning of a key that sends more:
+// an escape sequence not yet at its final byte, or a part of a UTF-8
+// character. A lone ESC may be the Escape key itself or the start of one.
+bool key_incomplete(const unsigned char *key, std::size_t length)
+{
+    if (key[0] == '\033') {
+        if (length == 1)
+            return true;
+        if (key[1] == 'O') // SS3: one final byte
+            return length == 2;
+        if (key[1] != '[') // Alt and a key
+            return false;
+        if (length == 2)
+            return true;
+        if (key[2] == '[') // the Linux console's F1 to F5: ESC [ [ letter
+            return length == 3;
+        const unsigned char last = key[length - 1];
+        return last < 0x40 || last > 0x7e; // parameters until the final byte
+    }
+    const std::size_t needed = key[0] >= 0xf0 ? 4 : key[0] >= 0xe0 ? 3 : key[0] >= 0xc0 ? 2 : 1;
+    return length < needed;
+}
+
+// Reads one key press, whatever bytes it sends, each after the one before
+// within the grace. What is left over of a key that never completed is
+// dropped with the rest of the input when the modes are put back.
+void read_key(int fd)
+{
+    unsigned char key[32];
+    std::size_t length = 0;
+    do {
+        ssize_t got = 0;
+        while ((got = read(fd, key + length, 1)) < 0 && errno == EINTR) {
+        }
+        if (got != 1)
+            return;
+        ++length;
+        pollfd more{fd, POLLIN, 0};
+        if (!key_incomplete(key, length) || poll(&more, 1, key_grace_ms) != 1)
+            return;
+    } while (length < sizeof key);
+}
+
+void pause_on_terminal(int fd)
+{
+    Signals signals;
+    catch_signals(signals);
+    Modes modes;
+    const bool screen = isatty(STDOUT_FILENO) != 0;
+    // Each time round after the first, the program is back from a stop and
+    // the shell has had the screen meanwhile: ask again.
+    for (bool first = true;; first = false) {
+        if (!set_key_modes(fd, modes, signals))
+            break; // the terminal cannot be had: do not wait for it
+        if (first || screen)
+            show(prompt);
+        if (wait_for_input(fd, signals)) {
+            read_key(fd);
+            break;
+        }
+        const int signo = pending_signal;
+        pending_signal = 0;
+        if (signo == 0) {
+            if (continued == 0)
+                break; // the terminal cannot be waited on
+            // Continued after a stop that could not be caught (SIGSTOP): the
+            // modes may have been changed meanwhile.
+            continue;
+        }
+        restore_modes(fd, modes);
+        // Every shell ends the line after Ctrl-C; for the rest, our line end
+        // keeps the shell's message ("Terminated", "Stopped") off the prompt.
+        if (signo != SIGINT && screen)
+            show("\n");
+        take_usual_course(signo, signals);
+    }
+    restore_modes(fd, modes);
+    release_signals(signals);
 }
 
 void pause_for_key()
 {
-    if (isatty(STDIN_FILENO) == 0) {
+    if (isatty(STDIN_FILENO) != 0) {
+        pause_on_terminal(STDIN_FILENO);
+    } else {
         // Redirected input: take one character or the end of it, and never
         // wait on an input that is closed.
         show(prompt);
         char c = 0;
         while (read(STDIN_FILENO, &c, 1) < 0 && errno == EINTR) {
         }
-        show("\n");
-        return;
-    }
-
-    bool prompt_due = true;
-    for (;;) {
-        const int signo = wait_for_key(STDIN_FILENO, prompt_due);
-        if (signo == 0)
-            break;
-        // Echo is back on: leave the shell a fresh line, then let the signal
-        // do what it would have done. Only a stop returns here, to wait again.
-        if (isatty(STDOUT_FILENO) != 0)
-            show("\n");
-        (void)std::raise(signo);
-        // Back from a stop: the shell has had the screen, so ask again.
-        if (isatty(STDOUT_FILENO) != 0)
-            prompt_due = true;
     }
     show("\n");
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include "process.hpp"
 #include "target.hpp"
@@ -127,6 +128,23 @@ TEST(ClosedInput, IsNoNumberAndNoWait)
     if (!target.windows) {
         EXPECT_EQ(got.out, with_prompt("terca") + "\n");
     }
+}
+
+// Another program drives weekday through pipes that stay open: the pause
+// waits for the one character still to come, not for a whole line, and not
+// on what the read of the number left in a buffer.
+TEST(LivePipe, PauseTakesTheNextCharacterAsItComes)
+{
+    LiveRun driven(target.command);
+    driven.write("3\n");
+    ASSERT_TRUE(driven.wait_for(with_prompt("sabado"), std::chrono::seconds(10))) << driven.out();
+    EXPECT_FALSE(driven.ended_within(std::chrono::milliseconds(300)))
+        << "the pause should wait for a character";
+    driven.write("x");
+    ASSERT_TRUE(driven.ended_within(std::chrono::seconds(5)))
+        << "one character, with no line end, should end the pause";
+    EXPECT_TRUE(WIFEXITED(driven.status()) && WEXITSTATUS(driven.status()) == 0) << driven.status();
+    EXPECT_EQ(driven.out(), with_prompt("sabado") + "\n");
 }
 
 } // namespace

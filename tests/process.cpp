@@ -162,3 +162,80 @@ Outcome run(const std::vector<std::string> &command, const std::string &input)
     how.input = input;
     return run(how);
 }
+
+LiveRun::LiveRun(const std::vector<std::string> &command)
+{
+    int to_child[2];
+    int from_child[2];
+    make_pipe(to_child);
+    make_pipe(from_child);
+    child_ = fork();
+    if (child_ < 0)
+        fail("fork");
+    if (child_ == 0) {
+        dup2(to_child[0], STDIN_FILENO);
+        dup2(from_child[1], STDOUT_FILENO);
+        exec(command);
+    }
+    close(to_child[0]);
+    close(from_child[1]);
+    in_ = to_child[1];
+    out_fd_ = from_child[0];
+}
+
+LiveRun::~LiveRun()
+{
+    if (!ended_) {
+        kill(child_, SIGKILL);
+        waitpid(child_, &status_, 0);
+    }
+    close(in_);
+    if (out_fd_ >= 0)
+        close(out_fd_);
+}
+
+void LiveRun::write(const std::string &text) const
+{
+    const auto old_sigpipe = signal(SIGPIPE, SIG_IGN);
+    (void)!::write(in_, text.data(), text.size());
+    (void)signal(SIGPIPE, old_sigpipe);
+}
+
+void LiveRun::read_for(std::chrono::milliseconds limit)
+{
+    if (out_fd_ < 0) {
+        std::this_thread::sleep_for(limit);
+        return;
+    }
+    pollfd fd{out_fd_, POLLIN, 0};
+    if (poll(&fd, 1, static_cast<int>(limit.count())) > 0)
+        collect(out_fd_, fd.revents, out_);
+}
+
+bool LiveRun::wait_for(const std::string &text, std::chrono::milliseconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (out_.find(text) == std::string::npos) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        read_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+bool LiveRun::ended_within(std::chrono::milliseconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!ended_) {
+        if (waitpid(child_, &status_, WNOHANG) == child_) {
+            ended_ = true;
+            break;
+        }
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        read_for(std::chrono::milliseconds(10));
+    }
+    while (out_fd_ >= 0)
+        read_for(std::chrono::milliseconds(10));
+    return true;
+}

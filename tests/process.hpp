@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/types.h>
+
 // One run of a program with its standard streams on pipes, as a script or a
 // shell pipeline would start it.
 struct PipedRun {
@@ -26,6 +28,35 @@ Outcome run(const PipedRun &how);
 
 // The usual case: `input` on a pipe, the output collected.
 Outcome run(const std::vector<std::string> &command, const std::string &input);
+
+// A program whose standard streams stay open pipes, written to and read from
+// as it runs, the way another program drives it.
+class LiveRun {
+public:
+    explicit LiveRun(const std::vector<std::string> &command);
+    ~LiveRun();
+    LiveRun(const LiveRun &) = delete;
+    LiveRun &operator=(const LiveRun &) = delete;
+
+    void write(const std::string &text) const;
+    // Reads standard output until it holds `text`.
+    bool wait_for(const std::string &text, std::chrono::milliseconds limit);
+    const std::string &out() const { return out_; }
+    // Waits up to `limit` for the program to end; `status` is then its
+    // wait status.
+    bool ended_within(std::chrono::milliseconds limit);
+    int status() const { return status_; }
+
+private:
+    void read_for(std::chrono::milliseconds limit);
+
+    pid_t child_ = -1;
+    int in_ = -1;
+    int out_fd_ = -1;
+    std::string out_;
+    bool ended_ = false;
+    int status_ = -1;
+};
 
 // Replaces the calling (forked) process with `command`, looked up in PATH;
 // exits 127 if it cannot be run.

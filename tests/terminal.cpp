@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utmp.h>
@@ -74,6 +75,8 @@ Terminal::Terminal(const std::vector<std::string> &command, bool job_control)
     if (child_ == 0) {
         if (login_tty(program_side) != 0)
             _exit(126);
+        const rlimit no_core{0, 0}; // Ctrl-\ need not leave core files
+        setrlimit(RLIMIT_CORE, &no_core);
         if (job_control)
             run_as_job(command);
         exec(command);

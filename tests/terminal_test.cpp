@@ -1,12 +1,19 @@
 // The program at a terminal, where the pause waits for a key press.
 
 #include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "target.hpp"
 #include "terminal.hpp"
@@ -58,7 +65,16 @@ INSTANTIATE_TEST_SUITE_P(
                     Press{"escape", {"\x1b"}}, Press{"arrow_up", {"\x1b[A"}},
                     Press{"F1", {"\x1bOP"}}, Press{"F5", {"\x1b[15~"}},
                     Press{"ctrl_arrow", {"\x1b[1;5C"}}, Press{"e_acute", {"\xc3\xa9"}},
-                    Press{"arrow_down_in_two_pieces", {"\x1b", "[B"}}),
+                    Press{"alt_x", {"\x1bx"}}, Press{"linux_console_F1", {"\x1b[[A"}},
+                    // a key's bytes arriving in pieces, as over a slow link
+                    Press{"arrow_down_in_two_pieces", {"\x1b", "[B"}},
+                    Press{"arrow_up_after_its_bracket", {"\x1b[", "A"}},
+                    Press{"F1_in_two_pieces", {"\x1bO", "P"}},
+                    Press{"F5_in_three_pieces", {"\x1b", "[15", "~"}},
+                    Press{"linux_console_F1_in_two_pieces", {"\x1b[[", "A"}},
+                    Press{"e_acute_in_two_pieces", {"\xc3", "\xa9"}},
+                    // a paste: the first key is the press, the rest is dropped
+                    Press{"paste", {"kecho pasted\r"}}),
     [](const testing::TestParamInfo<Press> &info) { return std::string(info.param.label); });
 
 TEST(Pause, KeysTypedBeforeThePromptDoNotCount)
@@ -76,6 +92,7 @@ struct Interruption {
     const char *label;
     const char *keys; // typed, or nullptr to send `signo` from outside
     int signo;
+    const char *after_prompt; // what the program writes before it ends
 };
 
 std::ostream &operator<<(std::ostream &os, const Interruption &i)
@@ -93,6 +110,7 @@ TEST_P(Interrupted, LeavesTheTerminalAsItWas)
     const termios before = terminal.modes();
     terminal.type("1\n");
     ASSERT_TRUE(terminal.wait_for(with_prompt("segunda"))) << terminal.screen();
+    const std::size_t prompt_end = terminal.screen().size();
     ASSERT_FALSE(terminal.ended_within(100ms));
 
     if (GetParam().keys != nullptr)
@@ -103,12 +121,16 @@ TEST_P(Interrupted, LeavesTheTerminalAsItWas)
     ASSERT_TRUE(WIFSIGNALED(terminal.status())) << terminal.status();
     EXPECT_EQ(WTERMSIG(terminal.status()), GetParam().signo);
     EXPECT_TRUE(same_modes(terminal.modes(), before));
+    EXPECT_EQ(terminal.screen().substr(prompt_end), GetParam().after_prompt);
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, Interrupted,
-                         testing::Values(Interruption{"ctrl_c", "\x03", SIGINT},
-                                         Interruption{"sigterm", nullptr, SIGTERM},
-                                         Interruption{"sighup", nullptr, SIGHUP}),
+                         // Shells end the line after Ctrl-C themselves; their
+                         // other messages need the program's line end.
+                         testing::Values(Interruption{"ctrl_c", "\x03", SIGINT, ""},
+                                         Interruption{"ctrl_backslash", "\x1c", SIGQUIT, "\r\n"},
+                                         Interruption{"sigterm", nullptr, SIGTERM, "\r\n"},
+                                         Interruption{"sighup", nullptr, SIGHUP, "\r\n"}),
                          [](const testing::TestParamInfo<Interruption> &info) {
                              return std::string(info.param.label);
                          });
@@ -137,6 +159,195 @@ TEST(JobControl, CtrlZThenFgWaitsAgain)
     EXPECT_TRUE(WIFEXITED(terminal.status()) && WEXITSTATUS(terminal.status()) == 0)
         << terminal.status();
     EXPECT_TRUE(same_modes(terminal.modes(), before));
+}
+
+// Run with SIGINT ignored (`trap '' INT`), the program leaves it ignored:
+// Ctrl-C neither ends the pause nor disturbs it.
+TEST(Pause, LeavesAnIgnoredSignalIgnored)
+{
+    Terminal terminal({"sh", "-c", "trap '' INT; exec \"$0\"", target.command[0]});
+    terminal.type("1\n");
+    ASSERT_TRUE(terminal.wait_for(with_prompt("segunda"))) << terminal.screen();
+    const std::size_t prompt_end = terminal.screen().size();
+    terminal.type("\x03");
+    ASSERT_FALSE(terminal.ended_within(300ms)) << "Ctrl-C was to be ignored";
+    EXPECT_EQ(terminal.screen().substr(prompt_end), "") << "the pause should go on as it was";
+    terminal.type("k");
+    ASSERT_TRUE(terminal.ended_within(5s));
+    EXPECT_TRUE(WIFEXITED(terminal.status()) && WEXITSTATUS(terminal.status()) == 0)
+        << terminal.status();
+}
+
+// `weekday > file` typed at a terminal: the key still comes from the
+// terminal, one press and no echo, though the prompt goes to the file.
+TEST(Pause, WaitsForAKeyWhenOnlyTheOutputIsRedirected)
+{
+    char path[] = "/tmp/weekday-output-XXXXXX";
+    const int fd = mkstemp(path);
+    if (fd >= 0)
+        close(fd);
+    ASSERT_GE(fd, 0);
+    Terminal terminal({"sh", "-c", "exec \"$0\" >\"$1\"", target.command[0], path});
+    terminal.type("3\n");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while ((terminal.modes().c_lflag & (ICANON | ECHO)) != 0) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the pause never took the keys";
+        ASSERT_FALSE(terminal.ended_within(10ms)) << terminal.screen();
+    }
+    terminal.type("k");
+    ASSERT_TRUE(terminal.ended_within(5s)) << "one key, without Enter, should end the pause";
+    EXPECT_TRUE(WIFEXITED(terminal.status()) && WEXITSTATUS(terminal.status()) == 0);
+    EXPECT_EQ(terminal.screen(), "3\r\n") << "the key should not be echoed";
+    std::ifstream file(path);
+    const std::string written{std::istreambuf_iterator<char>(file), {}};
+    unlink(path);
+    EXPECT_EQ(written, with_prompt("sabado") + "\n");
+}
+
+// A real interactive bash on the terminal, with job control, typed at as a
+// person would.
+class InBash : public testing::Test {
+protected:
+    Terminal shell{{"env", "TERM=dumb", "PS1=$ ", "HISTFILE=/dev/null", "INPUTRC=/dev/null", "bash",
+                    "--norc", "--noprofile", "-i"}};
+
+    void SetUp() override { ASSERT_TRUE(shell.wait_for("$ ")) << shell.screen(); }
+
+    // Has bash run `command` and waits for the shell's next prompt.
+    void run(const std::string &command)
+    {
+        const std::size_t from = shell.screen().size();
+        shell.type(command + "\r");
+        ASSERT_TRUE(shell.wait_for("\r\n$ ", 10s, from)) << shell.screen();
+    }
+
+    // Starts the program as the foreground job and types `number` at it;
+    // returns its process id once its pause is waiting, and where the
+    // prompt ends on the screen.
+    std::pair<pid_t, std::size_t> start(const char *number, const char *name)
+    {
+        shell.type("'" + target.command[0] + "'\r" + number + "\r");
+        EXPECT_TRUE(shell.wait_for(with_prompt(name))) << shell.screen();
+        return {job(), shell.screen().size()};
+    }
+
+    // The shell's child: the program.
+    pid_t job() const
+    {
+        for (const auto &entry : std::filesystem::directory_iterator("/proc")) {
+            const std::string name = entry.path().filename();
+            if (name.find_first_not_of("0123456789") != std::string::npos)
+                continue;
+            const Stat stat = stat_of(std::stoi(name));
+            if (stat.parent == shell.pid())
+                return std::stoi(name);
+        }
+        return -1;
+    }
+
+    struct Stat {
+        char state = '?';
+        pid_t parent = -1;
+        unsigned long cpu = 0; // user and system time, in clock ticks
+    };
+    static Stat stat_of(pid_t pid)
+    {
+        std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+        std::string line;
+        std::getline(file, line);
+        Stat stat;
+        const std::size_t after_name = line.rfind(')');
+        if (after_name == std::string::npos)
+            return stat;
+        std::istringstream fields(line.substr(after_name + 2));
+        std::string skip;
+        unsigned long user = 0;
+        unsigned long system = 0;
+        fields >> stat.state >> stat.parent;
+        for (int i = 0; i < 9; ++i)
+            fields >> skip;
+        fields >> user >> system;
+        stat.cpu = user + system;
+        return stat;
+    }
+
+    // The pause ends on one key, unechoed, and the program exits 0.
+    void press_key_and_expect_exit_zero(std::size_t prompt_end)
+    {
+        shell.type("k");
+        ASSERT_TRUE(shell.wait_for("\r\n$ ", 5s, prompt_end)) << shell.screen();
+        EXPECT_EQ(shell.screen().substr(prompt_end, 4), "\r\n$ ") << "only a line end, no echo";
+        const std::size_t from = shell.screen().size();
+        shell.type("echo status=$?\r");
+        EXPECT_TRUE(shell.wait_for("status=0", 5s, from)) << shell.screen();
+    }
+};
+
+// Ctrl-Z, then `bg` with `stty tostop`: in the background the pause stops
+// itself, as any program wanting the terminal does, rather than spin or take
+// the terminal; one `fg` brings it back, waiting for its key.
+TEST_F(InBash, OneFgBringsThePauseBackFromTheBackground)
+{
+    run("stty tostop");
+    const auto [pid, prompt_end] = start("3", "sabado");
+    ASSERT_GT(pid, 0);
+    shell.type("\x1a");
+    ASSERT_TRUE(shell.wait_for("Stopped", 5s, prompt_end)) << shell.screen();
+    run("bg");
+    std::this_thread::sleep_for(300ms);
+    const Stat in_background = stat_of(pid);
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(stat_of(pid).state, 'T') << "it should have stopped again, wanting the terminal";
+    EXPECT_LE(stat_of(pid).cpu - in_background.cpu, 2U) << "it should not spin";
+
+    const std::size_t from = shell.screen().size();
+    shell.type("fg\r");
+    ASSERT_TRUE(shell.wait_for(pause_prompt, 5s, from)) << shell.screen();
+    const std::size_t again = shell.screen().size();
+    std::this_thread::sleep_for(300ms);
+    EXPECT_NE(stat_of(pid).state, 'T') << "one fg should be enough";
+    EXPECT_EQ(shell.modes().c_lflag & (ICANON | ECHO), 0U);
+    press_key_and_expect_exit_zero(again);
+    run("stty -tostop");
+}
+
+// SIGSTOP cannot be caught: the shell may put its own modes back. Once
+// continued, the pause puts back its own and asks again.
+TEST_F(InBash, FgAfterSigstopWaitsForAKeyAgain)
+{
+    const auto [pid, prompt_end] = start("4", "sexta");
+    ASSERT_GT(pid, 0);
+    kill(pid, SIGSTOP);
+    ASSERT_TRUE(shell.wait_for("Stopped", 5s, prompt_end)) << shell.screen();
+    const std::size_t from = shell.screen().size();
+    shell.type("fg\r");
+    ASSERT_TRUE(shell.wait_for(pause_prompt, 5s, from)) << shell.screen();
+    const std::size_t again = shell.screen().size();
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(shell.modes().c_lflag & (ICANON | ECHO), 0U) << "back in line mode";
+    press_key_and_expect_exit_zero(again);
+}
+
+// After Ctrl-C the shell's prompt comes on the next line, as after Ctrl-C at
+// any program: no blank line between.
+TEST_F(InBash, CtrlCLeavesNoBlankLine)
+{
+    const auto [pid, prompt_end] = start("5", "quinta");
+    ASSERT_GT(pid, 0);
+    shell.type("\x03");
+    ASSERT_TRUE(shell.wait_for("$ ", 5s, prompt_end)) << shell.screen();
+    EXPECT_EQ(shell.screen().substr(prompt_end), "\r\n$ ");
+}
+
+// Killed from outside, the program ends its line first, so that the shell's
+// message starts a line of its own.
+TEST_F(InBash, TerminatedStartsALineOfItsOwn)
+{
+    const auto [pid, prompt_end] = start("6", "quarta");
+    ASSERT_GT(pid, 0);
+    kill(pid, SIGTERM);
+    ASSERT_TRUE(shell.wait_for("Terminated", 5s, prompt_end)) << shell.screen();
+    EXPECT_EQ(shell.screen().substr(prompt_end, 12), "\r\nTerminated");
 }
 
 } // namespace

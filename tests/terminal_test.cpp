@@ -136,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, Interrupted,
                          });
 
 // Ctrl-Z stops the program with the terminal put back; `fg` brings the pause
-// back, still waiting for its key.
+// back, asking once more and still waiting for its key; and so again.
 TEST(JobControl, CtrlZThenFgWaitsAgain)
 {
     Terminal terminal(target.command, true);
@@ -144,15 +144,21 @@ TEST(JobControl, CtrlZThenFgWaitsAgain)
     terminal.type("4\n");
     ASSERT_TRUE(terminal.wait_for(with_prompt("sexta"))) << terminal.screen();
 
-    terminal.type("\x1a");
-    ASSERT_TRUE(terminal.wait_for("[stopped]")) << terminal.screen();
-    EXPECT_TRUE(same_modes(terminal.modes(), before));
+    for (int stop = 1; stop <= 2; ++stop) {
+        SCOPED_TRACE("stop " + std::to_string(stop));
+        const std::size_t stopped = terminal.screen().size();
+        terminal.type("\x1a");
+        ASSERT_TRUE(terminal.wait_for("[stopped]", 10s, stopped)) << terminal.screen();
+        EXPECT_TRUE(same_modes(terminal.modes(), before));
 
-    const std::size_t resumed = terminal.screen().size();
-    terminal.type("\n");
-    ASSERT_TRUE(terminal.wait_for(pause_prompt, 10s, resumed)) << terminal.screen();
-    EXPECT_FALSE(terminal.ended_within(300ms)) << "the pause should wait again";
-    EXPECT_EQ(terminal.modes().c_lflag & (ICANON | ECHO), 0U);
+        const std::size_t resumed = terminal.screen().size();
+        terminal.type("\n"); // echoed by the terminal, for the stand-in's `fg`
+        ASSERT_TRUE(terminal.wait_for(pause_prompt, 10s, resumed)) << terminal.screen();
+        EXPECT_FALSE(terminal.ended_within(300ms)) << "the pause should wait again";
+        EXPECT_EQ(terminal.screen().substr(resumed), "\r\n" + std::string(pause_prompt))
+            << "one prompt, once";
+        EXPECT_EQ(terminal.modes().c_lflag & (ICANON | ECHO), 0U);
+    }
 
     terminal.type("k");
     ASSERT_TRUE(terminal.ended_within(5s));
@@ -304,7 +310,7 @@ TEST_F(InBash, OneFgBringsThePauseBackFromTheBackground)
     shell.type("fg\r");
     ASSERT_TRUE(shell.wait_for(pause_prompt, 5s, from)) << shell.screen();
     const std::size_t again = shell.screen().size();
-    std::this_thread::sleep_for(300ms);
+    EXPECT_FALSE(shell.wait_for(pause_prompt, 300ms, again)) << "one prompt, once";
     EXPECT_NE(stat_of(pid).state, 'T') << "one fg should be enough";
     EXPECT_EQ(shell.modes().c_lflag & (ICANON | ECHO), 0U);
     press_key_and_expect_exit_zero(again);
@@ -323,7 +329,7 @@ TEST_F(InBash, FgAfterSigstopWaitsForAKeyAgain)
     shell.type("fg\r");
     ASSERT_TRUE(shell.wait_for(pause_prompt, 5s, from)) << shell.screen();
     const std::size_t again = shell.screen().size();
-    std::this_thread::sleep_for(100ms);
+    EXPECT_FALSE(shell.wait_for(pause_prompt, 300ms, again)) << "one prompt, once";
     EXPECT_EQ(shell.modes().c_lflag & (ICANON | ECHO), 0U) << "back in line mode";
     press_key_and_expect_exit_zero(again);
 }

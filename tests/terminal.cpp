@@ -77,6 +77,14 @@ Terminal::Terminal(const std::vector<std::string> &command, bool job_control)
             _exit(126);
         const rlimit no_core{0, 0}; // Ctrl-\ need not leave core files
         setrlimit(RLIMIT_CORE, &no_core);
+        // As a terminal emulator starts its shell: whatever started the tests
+        // (a background job ignores Ctrl-C and Ctrl-\) is not passed on.
+        for (const int signo :
+             {SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGTERM, SIGTSTP, SIGTTIN, SIGTTOU})
+            (void)signal(signo, SIG_DFL);
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
         if (job_control)
             run_as_job(command);
         exec(command);

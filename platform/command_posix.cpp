@@ -60,8 +60,7 @@ struct Signals {
     struct sigaction saved[caught_count];
     struct sigaction saved_continue;
     sigset_t caught;        // ours to catch, with SIGCONT
-    sigset_t original_mask; // as found
-    sigset_t waiting_mask;  // while waiting: the caught ones let through
+    sigset_t original_mask; // as found: the caught ones get through while waiting
 };
 
 // Notes the caught signals (and SIGCONT) instead of letting them act, and
@@ -87,10 +86,6 @@ void catch_signals(Signals &signals)
     (void)sigaction(SIGCONT, &catcher, &signals.saved_continue);
 
     (void)sigprocmask(SIG_BLOCK, &signals.caught, &signals.original_mask);
-    signals.waiting_mask = signals.original_mask;
-    for (int i = 0; i < caught_count; ++i)
-        (void)sigdelset(&signals.waiting_mask, caught_signals[i]);
-    (void)sigdelset(&signals.waiting_mask, SIGCONT);
     pending_signal = 0;
     continued = 0;
 }
@@ -105,24 +100,21 @@ void release_signals(const Signals &signals)
 
 // Lets `signo` do what it would have done to a program that does not catch
 // it. Returns only if that was to stop the program, once it is continued.
-void take_usual_course(int signo, const Signals &signals)
+void take_usual_course(int signo)
 {
     struct sigaction usual {};
     usual.sa_handler = SIG_DFL;
     sigemptyset(&usual.sa_mask);
     struct sigaction ours {};
     (void)sigaction(signo, &usual, &ours);
-    sigset_t mask = signals.original_mask;
-    (void)sigdelset(&mask, signo);
-    // SIGCONT gets through as soon as we go on, so it is not taken later for
-    // a stop we did not see.
-    (void)sigdelset(&mask, SIGCONT);
-    (void)sigprocmask(SIG_SETMASK, &mask, nullptr);
+    sigset_t just_this;
+    sigemptyset(&just_this);
+    (void)sigaddset(&just_this, signo);
+    (void)sigprocmask(SIG_UNBLOCK, &just_this, nullptr);
     (void)std::raise(signo);
     // cppcheck-suppress unreachableCode ; raise() returns after a stop
-    (void)sigprocmask(SIG_BLOCK, &signals.caught, nullptr);
+    (void)sigprocmask(SIG_BLOCK, &just_this, nullptr);
     (void)sigaction(signo, &ours, nullptr);
-    continued = 0;
 }
 
 struct Modes {
@@ -144,22 +136,24 @@ bool set_key_modes(int fd, Modes &modes, const Signals &signals)
     key_modes.c_cc[VMIN] = 1;
     key_modes.c_cc[VTIME] = 0;
 
-    const bool stop_for_terminal = sigismember(&signals.caught, SIGTTOU) == 1;
+    // Only SIGCONT, and SIGTTOU as if uncaught, get through meanwhile.
+    sigset_t let_through;
+    sigemptyset(&let_through);
+    (void)sigaddset(&let_through, SIGCONT);
     struct sigaction usual {};
     usual.sa_handler = SIG_DFL;
     sigemptyset(&usual.sa_mask);
     struct sigaction ours {};
-    sigset_t mask = signals.original_mask;
+    const bool stop_for_terminal = sigismember(&signals.caught, SIGTTOU) == 1;
     if (stop_for_terminal) {
         (void)sigaction(SIGTTOU, &usual, &ours);
-        (void)sigdelset(&mask, SIGTTOU);
+        (void)sigaddset(&let_through, SIGTTOU);
     }
-    (void)sigdelset(&mask, SIGCONT);
-    (void)sigprocmask(SIG_SETMASK, &mask, nullptr);
+    (void)sigprocmask(SIG_UNBLOCK, &let_through, nullptr);
     int result = 0;
     while ((result = tcsetattr(fd, TCSAFLUSH, &key_modes)) != 0 && errno == EINTR) {
     }
-    (void)sigprocmask(SIG_BLOCK, &signals.caught, nullptr);
+    (void)sigprocmask(SIG_BLOCK, &let_through, nullptr);
     if (stop_for_terminal)
         (void)sigaction(SIGTTOU, &ours, nullptr);
 
@@ -181,12 +175,10 @@ void restore_modes(int fd, Modes &modes)
 // Waits until a key can be read or a signal comes. True for the key.
 bool wait_for_input(int fd, const Signals &signals)
 {
-    if (pending_signal != 0 || continued != 0)
-        return false;
     fd_set readable;
     FD_ZERO(&readable);
     FD_SET(fd, &readable);
-    return pselect(fd + 1, &readable, nullptr, nullptr, nullptr, &signals.waiting_mask) == 1;
+    return pselect(fd + 1, &readable, nullptr, nullptr, nullptr, &signals.original_mask) == 1;
 }
 
 // Whether the bytes read so far are the beginning of a key that sends more:
@@ -241,13 +233,21 @@ void pause_on_terminal(int fd)
     // Each time round after the first, the program is back from a stop and
     // the shell has had the screen meanwhile: ask again.
     for (bool first = true;; first = false) {
-        if (!set_key_modes(fd, modes, signals))
-            break; // the terminal cannot be had: do not wait for it
-        if (first || screen)
-            show(prompt);
-        if (wait_for_input(fd, signals)) {
-            read_key(fd);
-            break;
+        if (!first) {
+            // Signals sent while the program was stopped (`kill %1` sends
+            // SIGTERM, then SIGCONT) act before the terminal is touched.
+            (void)sigprocmask(SIG_SETMASK, &signals.original_mask, nullptr);
+            (void)sigprocmask(SIG_BLOCK, &signals.caught, nullptr);
+        }
+        if (pending_signal == 0) {
+            if (!set_key_modes(fd, modes, signals))
+                break; // the terminal cannot be had: do not wait for it
+            if (first || screen)
+                show(prompt);
+            if (wait_for_input(fd, signals)) {
+                read_key(fd);
+                break;
+            }
         }
         const int signo = pending_signal;
         pending_signal = 0;
@@ -263,7 +263,7 @@ void pause_on_terminal(int fd)
         // keeps the shell's message ("Terminated", "Stopped") off the prompt.
         if (signo != SIGINT && screen)
             show("\n");
-        take_usual_course(signo, signals);
+        take_usual_course(signo);
     }
     restore_modes(fd, modes);
     release_signals(signals);

@@ -167,6 +167,23 @@ TEST(JobControl, CtrlZThenFgWaitsAgain)
     EXPECT_TRUE(same_modes(terminal.modes(), before));
 }
 
+// Ctrl-C typed while the pause still tells the Escape key from the start of
+// a longer key interrupts the program, as it does while the pause waits.
+TEST(Pause, CtrlCJustAfterEscapeStillInterrupts)
+{
+    Terminal terminal(target.command);
+    const termios before = terminal.modes();
+    terminal.type("1\n");
+    ASSERT_TRUE(terminal.wait_for(with_prompt("segunda"))) << terminal.screen();
+    terminal.type("\x1b");
+    std::this_thread::sleep_for(20ms);
+    terminal.type("\x03");
+    ASSERT_TRUE(terminal.ended_within(5s));
+    EXPECT_TRUE(WIFSIGNALED(terminal.status()) && WTERMSIG(terminal.status()) == SIGINT)
+        << terminal.status();
+    EXPECT_TRUE(same_modes(terminal.modes(), before));
+}
+
 // Run with SIGINT ignored (`trap '' INT`), the program leaves it ignored:
 // Ctrl-C neither ends the pause nor disturbs it.
 TEST(Pause, LeavesAnIgnoredSignalIgnored)
@@ -332,6 +349,24 @@ TEST_F(InBash, FgAfterSigstopWaitsForAKeyAgain)
     EXPECT_FALSE(shell.wait_for(pause_prompt, 300ms, again)) << "one prompt, once";
     EXPECT_EQ(shell.modes().c_lflag & (ICANON | ECHO), 0U) << "back in line mode";
     press_key_and_expect_exit_zero(again);
+}
+
+// `kill %1` on the stopped pause ends it, as it ends any stopped job.
+TEST_F(InBash, KillOfTheStoppedJobEndsIt)
+{
+    const auto [pid, prompt_end] = start("2", "domingo");
+    ASSERT_GT(pid, 0);
+    shell.type("\x1a");
+    ASSERT_TRUE(shell.wait_for("Stopped", 5s, prompt_end)) << shell.screen();
+    run("kill %1");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (stat_of(pid).parent == shell.pid() && stat_of(pid).state != 'Z') {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the job should have ended";
+        std::this_thread::sleep_for(10ms);
+    }
+    run("jobs");
+    EXPECT_EQ(shell.screen().find("Stopped", shell.screen().rfind("jobs")), std::string::npos)
+        << shell.screen();
 }
 
 // After Ctrl-C the shell's prompt comes on the next line, as after Ctrl-C at

@@ -135,27 +135,90 @@ INSTANTIATE_TEST_SUITE_P(Signals, Interrupted,
                              return std::string(info.param.label);
                          });
 
-// Ctrl-Z stops the program with the terminal put back; `fg` brings the pause
-// back, asking once more and still waiting for its key; and so again.
-TEST(JobControl, CtrlZThenFgWaitsAgain)
+// A process as /proc shows it.
+struct Stat {
+    char state = '?';
+    pid_t parent = -1;
+    unsigned long cpu = 0; // user and system time, in clock ticks
+};
+
+Stat stat_of(pid_t pid)
+{
+    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(file, line);
+    Stat stat;
+    const std::size_t after_name = line.rfind(')');
+    if (after_name == std::string::npos)
+        return stat;
+    std::istringstream fields(line.substr(after_name + 2));
+    std::string skip;
+    unsigned long user = 0;
+    unsigned long system = 0;
+    fields >> stat.state >> stat.parent;
+    for (int i = 0; i < 9; ++i)
+        fields >> skip;
+    fields >> user >> system;
+    stat.cpu = user + system;
+    return stat;
+}
+
+// A shell's child: the program it runs.
+pid_t child_of(pid_t parent)
+{
+    for (const auto &entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename();
+        if (name.find_first_not_of("0123456789") == std::string::npos &&
+            stat_of(std::stoi(name)).parent == parent)
+            return std::stoi(name);
+    }
+    return -1;
+}
+
+struct Stop {
+    const char *label;
+    const char *keys; // typed, or nullptr to send `signo` from outside
+    int signo;
+    bool catchable; // the terminal is put back while stopped
+};
+
+std::ostream &operator<<(std::ostream &os, const Stop &s)
+{
+    return os << s.label;
+}
+
+class JobControl : public testing::TestWithParam<Stop> {};
+
+// Stopped twice (from the keyboard, or by a signal sent from outside) and
+// brought back each time with `fg`: the pause asks once more and still waits
+// for its key, and the terminal is left as it was found.
+TEST_P(JobControl, FgWaitsAgain)
 {
     Terminal terminal(target.command, true);
     const termios before = terminal.modes();
     terminal.type("4\n");
     ASSERT_TRUE(terminal.wait_for(with_prompt("sexta"))) << terminal.screen();
+    const pid_t job = child_of(terminal.pid());
+    ASSERT_GT(job, 0);
 
     for (int stop = 1; stop <= 2; ++stop) {
         SCOPED_TRACE("stop " + std::to_string(stop));
         const std::size_t stopped = terminal.screen().size();
-        terminal.type("\x1a");
+        if (GetParam().keys != nullptr)
+            terminal.type(GetParam().keys);
+        else
+            kill(job, GetParam().signo);
         ASSERT_TRUE(terminal.wait_for("[stopped]", 10s, stopped)) << terminal.screen();
-        EXPECT_TRUE(same_modes(terminal.modes(), before));
+        if (GetParam().catchable) {
+            EXPECT_TRUE(same_modes(terminal.modes(), before)) << "put back while stopped";
+        }
 
         const std::size_t resumed = terminal.screen().size();
-        terminal.type("\n"); // echoed by the terminal, for the stand-in's `fg`
+        terminal.type("\n"); // the stand-in's `fg`; echoed if the modes are back
         ASSERT_TRUE(terminal.wait_for(pause_prompt, 10s, resumed)) << terminal.screen();
         EXPECT_FALSE(terminal.ended_within(300ms)) << "the pause should wait again";
-        EXPECT_EQ(terminal.screen().substr(resumed), "\r\n" + std::string(pause_prompt))
+        EXPECT_EQ(terminal.screen().substr(resumed),
+                  (GetParam().catchable ? "\r\n" : "") + std::string(pause_prompt))
             << "one prompt, once";
         EXPECT_EQ(terminal.modes().c_lflag & (ICANON | ECHO), 0U);
     }
@@ -166,6 +229,14 @@ TEST(JobControl, CtrlZThenFgWaitsAgain)
         << terminal.status();
     EXPECT_TRUE(same_modes(terminal.modes(), before));
 }
+
+INSTANTIATE_TEST_SUITE_P(Stops, JobControl,
+                         testing::Values(Stop{"ctrl_z", "\x1a", SIGTSTP, true},
+                                         Stop{"sigttou", nullptr, SIGTTOU, true},
+                                         Stop{"sigstop", nullptr, SIGSTOP, false}),
+                         [](const testing::TestParamInfo<Stop> &info) {
+                             return std::string(info.param.label);
+                         });
 
 // Ctrl-C typed while the pause still tells the Escape key from the start of
 // a longer key interrupts the program, as it does while the pause waits.
@@ -251,47 +322,7 @@ protected:
     {
         shell.type("'" + target.command[0] + "'\r" + number + "\r");
         EXPECT_TRUE(shell.wait_for(with_prompt(name))) << shell.screen();
-        return {job(), shell.screen().size()};
-    }
-
-    // The shell's child: the program.
-    pid_t job() const
-    {
-        for (const auto &entry : std::filesystem::directory_iterator("/proc")) {
-            const std::string name = entry.path().filename();
-            if (name.find_first_not_of("0123456789") != std::string::npos)
-                continue;
-            const Stat stat = stat_of(std::stoi(name));
-            if (stat.parent == shell.pid())
-                return std::stoi(name);
-        }
-        return -1;
-    }
-
-    struct Stat {
-        char state = '?';
-        pid_t parent = -1;
-        unsigned long cpu = 0; // user and system time, in clock ticks
-    };
-    static Stat stat_of(pid_t pid)
-    {
-        std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
-        std::string line;
-        std::getline(file, line);
-        Stat stat;
-        const std::size_t after_name = line.rfind(')');
-        if (after_name == std::string::npos)
-            return stat;
-        std::istringstream fields(line.substr(after_name + 2));
-        std::string skip;
-        unsigned long user = 0;
-        unsigned long system = 0;
-        fields >> stat.state >> stat.parent;
-        for (int i = 0; i < 9; ++i)
-            fields >> skip;
-        fields >> user >> system;
-        stat.cpu = user + system;
-        return stat;
+        return {child_of(shell.pid()), shell.screen().size()};
     }
 
     // The pause ends on one key, unechoed, and the program exits 0.

@@ -28,8 +28,8 @@ const int caught_signals[] = {SIGALRM, SIGHUP,  SIGINT,  SIGPIPE, SIGQUIT,
                               SIGTERM, SIGTSTP, SIGTTIN, SIGTTOU};
 constexpr int caught_count = sizeof caught_signals / sizeof caught_signals[0];
 
-// How long the rest of a key's bytes may take to follow its first, as over a
-// slow remote link; as long as a lone Escape key takes to count.
+// How long each further byte of a key may take to follow the one before, as
+// over a slow remote link; also how long a lone Escape key takes to count.
 constexpr int key_grace_ms = 100;
 
 volatile std::sig_atomic_t pending_signal;

@@ -29,8 +29,9 @@ const int caught_signals[] = {SIGALRM, SIGHUP,  SIGINT,  SIGPIPE, SIGQUIT,
 constexpr int caught_count = sizeof caught_signals / sizeof caught_signals[0];
 
 // How long each further byte of a key may take to follow the one before, as
-// over a slow remote link; also how long a lone Escape key takes to count.
-constexpr int key_grace_ms = 100;
+// over a slow remote link or on a busy machine; also how long a lone Escape
+// key takes to count. Readline waits 500 ms, vim 100.
+constexpr int key_grace_ms = 300;
 
 volatile std::sig_atomic_t pending_signal;
 volatile std::sig_atomic_t continued;

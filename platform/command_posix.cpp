@@ -99,23 +99,28 @@ void release_signals(const Signals &signals)
     (void)sigprocmask(SIG_SETMASK, &signals.original_mask, nullptr);
 }
 
-// Lets `signo` do what it would have done to a program that does not catch
-// it. Returns only if that was to stop the program, once it is continued.
-void take_usual_course(int signo)
+// Runs `action` with `signo` acting as it would on a program that does not
+// catch it (unless whoever started us ignores it), and with SIGCONT let
+// through, so that going on after a stop is noted at once.
+template <typename Action> void with_usual_course(int signo, const Signals &signals, Action action)
 {
+    sigset_t let_through;
+    sigemptyset(&let_through);
+    (void)sigaddset(&let_through, SIGCONT);
     struct sigaction usual {};
     usual.sa_handler = SIG_DFL;
     sigemptyset(&usual.sa_mask);
     struct sigaction ours {};
-    (void)sigaction(signo, &usual, &ours);
-    sigset_t just_this;
-    sigemptyset(&just_this);
-    (void)sigaddset(&just_this, signo);
-    (void)sigprocmask(SIG_UNBLOCK, &just_this, nullptr);
-    (void)std::raise(signo);
-    // cppcheck-suppress unreachableCode ; raise() returns after a stop
-    (void)sigprocmask(SIG_BLOCK, &just_this, nullptr);
-    (void)sigaction(signo, &ours, nullptr);
+    const bool caught = sigismember(&signals.caught, signo) == 1;
+    if (caught) {
+        (void)sigaction(signo, &usual, &ours);
+        (void)sigaddset(&let_through, signo);
+    }
+    (void)sigprocmask(SIG_UNBLOCK, &let_through, nullptr);
+    action();
+    (void)sigprocmask(SIG_BLOCK, &let_through, nullptr);
+    if (caught)
+        (void)sigaction(signo, &ours, nullptr);
 }
 
 struct Modes {
@@ -137,27 +142,11 @@ bool set_key_modes(int fd, Modes &modes, const Signals &signals)
     key_modes.c_cc[VMIN] = 1;
     key_modes.c_cc[VTIME] = 0;
 
-    // Only SIGCONT, and SIGTTOU as if uncaught, get through meanwhile.
-    sigset_t let_through;
-    sigemptyset(&let_through);
-    (void)sigaddset(&let_through, SIGCONT);
-    struct sigaction usual {};
-    usual.sa_handler = SIG_DFL;
-    sigemptyset(&usual.sa_mask);
-    struct sigaction ours {};
-    const bool stop_for_terminal = sigismember(&signals.caught, SIGTTOU) == 1;
-    if (stop_for_terminal) {
-        (void)sigaction(SIGTTOU, &usual, &ours);
-        (void)sigaddset(&let_through, SIGTTOU);
-    }
-    (void)sigprocmask(SIG_UNBLOCK, &let_through, nullptr);
     int result = 0;
-    while ((result = tcsetattr(fd, TCSAFLUSH, &key_modes)) != 0 && errno == EINTR) {
-    }
-    (void)sigprocmask(SIG_BLOCK, &let_through, nullptr);
-    if (stop_for_terminal)
-        (void)sigaction(SIGTTOU, &ours, nullptr);
-
+    with_usual_course(SIGTTOU, signals, [&] {
+        while ((result = tcsetattr(fd, TCSAFLUSH, &key_modes)) != 0 && errno == EINTR) {
+        }
+    });
     continued = 0;
     modes.changed = modes.changed || result == 0;
     return result == 0;
@@ -264,7 +253,8 @@ void pause_on_terminal(int fd)
         // keeps the shell's message ("Terminated", "Stopped") off the prompt.
         if (signo != SIGINT && screen)
             show("\n");
-        take_usual_course(signo);
+        // Returns only after a stop, once the program is continued.
+        with_usual_course(signo, signals, [signo] { (void)std::raise(signo); });
     }
     restore_modes(fd, modes);
     release_signals(signals);

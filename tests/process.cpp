@@ -214,27 +214,16 @@ void LiveRun::read_for(std::chrono::milliseconds limit)
 
 bool LiveRun::wait_for(const std::string &text, std::chrono::milliseconds limit)
 {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (out_.find(text) == std::string::npos) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        read_for(std::chrono::milliseconds(10));
-    }
-    return true;
+    return keep_until([&] { return out_.find(text) != std::string::npos; }, limit,
+                      [this] { read_for(std::chrono::milliseconds(10)); });
 }
 
 bool LiveRun::ended_within(std::chrono::milliseconds limit)
 {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!ended_) {
-        if (waitpid(child_, &status_, WNOHANG) == child_) {
-            ended_ = true;
-            break;
-        }
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        read_for(std::chrono::milliseconds(10));
-    }
+    ended_ = ended_ || keep_until([this] { return waitpid(child_, &status_, WNOHANG) == child_; },
+                                  limit, [this] { read_for(std::chrono::milliseconds(10)); });
+    if (!ended_)
+        return false;
     while (out_fd_ >= 0)
         read_for(std::chrono::milliseconds(10));
     return true;

@@ -29,6 +29,19 @@ Outcome run(const PipedRun &how);
 // The usual case: `input` on a pipe, the output collected.
 Outcome run(const std::vector<std::string> &command, const std::string &input);
 
+// Calls `step` until `done()` holds or `limit` has passed; whether it holds.
+template <typename Done, typename Step>
+bool keep_until(Done done, std::chrono::milliseconds limit, Step step)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        step();
+    }
+    return true;
+}
+
 // A program whose standard streams stay open pipes, written to and read from
 // as it runs, the way another program drives it.
 class LiveRun {

@@ -135,15 +135,8 @@ void Terminal::drain(std::chrono::milliseconds limit)
 
 bool Terminal::wait_for(std::string_view text, std::chrono::milliseconds limit, std::size_t from)
 {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (screen_.find(text, from) == std::string::npos) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0)
-            return false;
-        drain(std::min(left, std::chrono::milliseconds(50)));
-    }
-    return true;
+    return keep_until([&] { return screen_.find(text, from) != std::string::npos; }, limit,
+                      [this] { drain(10ms); });
 }
 
 termios Terminal::modes() const
@@ -175,16 +168,11 @@ std::string Terminal::unread_input() const
 
 bool Terminal::ended_within(std::chrono::milliseconds limit)
 {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!ended_) {
-        if (waitpid(child_, &status_, WNOHANG) == child_) {
-            ended_ = true;
-            break;
-        }
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        drain(10ms); // keep the program's output flowing while it ends
-    }
+    // Keep the program's output flowing while it ends.
+    ended_ = ended_ || keep_until([this] { return waitpid(child_, &status_, WNOHANG) == child_; },
+                                  limit, [this] { drain(10ms); });
+    if (!ended_)
+        return false;
     for (std::size_t seen = std::string::npos; seen != screen_.size();) {
         seen = screen_.size();
         drain(0ms);

@@ -99,67 +99,30 @@ void release_signals(const Signals &signals)
     (void)sigprocmask(SIG_SETMASK, &signals.original_mask, nullptr);
 }
 
-// Runs `action` with `signo` acting as it would on a program that does not
-// catch it (unless whoever started us ignores it), and with SIGCONT let
-// through, so that going on after a stop is noted at once.
-template <typename Action> void with_usual_course(int signo, const Signals &signals, Action action)
-{
-    sigset_t let_through;
-    sigemptyset(&let_through);
-    (void)sigaddset(&let_through, SIGCONT);
-    struct sigaction usual {};
-    usual.sa_handler = SIG_DFL;
-    sigemptyset(&usual.sa_mask);
-    struct sigaction ours {};
-    const bool caught = sigismember(&signals.caught, signo) == 1;
-    if (caught) {
-        (void)sigaction(signo, &usual, &ours);
-        (void)sigaddset(&let_through, signo);
-    }
-    (void)sigprocmask(SIG_UNBLOCK, &let_through, nullptr);
-    action();
-    (void)sigprocmask(SIG_BLOCK, &let_through, nullptr);
-    if (caught)
-        (void)sigaction(signo, &ours, nullptr);
-}
-
-struct Modes {
-    termios found{};
-    bool changed = false;
-};
-
 // Switches off line editing and echo, dropping whatever was typed before:
-// keys typed ahead are not the press. Done from the background, this stops
-// the program with SIGTTOU as it would stop any other, and `fg` brings it
-// back here. Once the modes are changed, doing it again puts them back after
-// someone else (a shell, after a stop we could not catch) has changed them.
-bool set_key_modes(int fd, Modes &modes, const Signals &signals)
+// keys typed ahead are not the press. `found` gets the modes as they were.
+// Done from the background, this stops the program with SIGTTOU as it would
+// stop any other, and `fg` brings it back here.
+bool set_key_modes(int fd, termios &found)
 {
-    if (!modes.changed && tcgetattr(fd, &modes.found) != 0)
+    if (tcgetattr(fd, &found) != 0)
         return false;
-    termios key_modes = modes.found;
+    termios key_modes = found;
     key_modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
     key_modes.c_cc[VMIN] = 1;
     key_modes.c_cc[VTIME] = 0;
-
     int result = 0;
-    with_usual_course(SIGTTOU, signals, [&] {
-        while ((result = tcsetattr(fd, TCSAFLUSH, &key_modes)) != 0 && errno == EINTR) {
-        }
-    });
-    continued = 0;
-    modes.changed = modes.changed || result == 0;
+    while ((result = tcsetattr(fd, TCSAFLUSH, &key_modes)) != 0 && errno == EINTR) {
+    }
     return result == 0;
 }
 
-// Puts the modes back as they were found, dropping whatever is still queued
-// (the rest of a paste) rather than leaving it to the shell. SIGTTOU is
-// blocked here, so this works even from the background.
-void restore_modes(int fd, Modes &modes)
+// Puts the modes back, dropping whatever is still queued (the rest of a
+// paste) rather than leaving it to the shell. With SIGTTOU blocked, this
+// works even from the background.
+void restore_modes(int fd, const termios &found)
 {
-    if (modes.changed)
-        (void)tcsetattr(fd, TCSAFLUSH, &modes.found);
-    modes.changed = false;
+    (void)tcsetattr(fd, TCSAFLUSH, &found);
 }
 
 // Waits until a key can be read or a signal comes. True for the key.
@@ -214,50 +177,37 @@ void read_key(int fd)
     } while (length < sizeof key);
 }
 
+// The signals are caught only while the terminal is in key modes, so that
+// whatever ends or stops the program finds the modes put back. After a
+// stop, it all starts over.
 void pause_on_terminal(int fd)
 {
-    Signals signals;
-    catch_signals(signals);
-    Modes modes;
     const bool screen = isatty(STDOUT_FILENO) != 0;
-    // Each time round after the first, the program is back from a stop and
-    // the shell has had the screen meanwhile: ask again.
     for (bool first = true;; first = false) {
-        if (!first) {
-            // Signals sent while the program was stopped (`kill %1` sends
-            // SIGTERM, then SIGCONT) act before the terminal is touched.
-            (void)sigprocmask(SIG_SETMASK, &signals.original_mask, nullptr);
-            (void)sigprocmask(SIG_BLOCK, &signals.caught, nullptr);
-        }
-        if (pending_signal == 0) {
-            if (!set_key_modes(fd, modes, signals))
-                break; // the terminal cannot be had: do not wait for it
-            if (first || screen)
-                show(prompt);
-            if (wait_for_input(fd, signals)) {
-                read_key(fd);
-                break;
-            }
-        }
+        termios found{};
+        if (!set_key_modes(fd, found))
+            return; // the terminal cannot be had: do not wait for it
+        Signals signals;
+        catch_signals(signals);
+        // After a stop the shell has had the screen: ask again.
+        if (first || screen)
+            show(prompt);
+        const bool key = wait_for_input(fd, signals);
+        if (key)
+            read_key(fd);
+        restore_modes(fd, found);
+        release_signals(signals);
         const int signo = pending_signal;
-        pending_signal = 0;
-        if (signo == 0) {
-            if (continued == 0)
-                break; // the terminal cannot be waited on
-            // Continued after a stop that could not be caught (SIGSTOP): the
-            // modes may have been changed meanwhile.
-            continue;
-        }
-        restore_modes(fd, modes);
+        if (key || (signo == 0 && continued == 0))
+            return;
+        if (signo == 0)
+            continue; // continued after a stop that could not be caught (SIGSTOP)
         // Every shell ends the line after Ctrl-C; for the rest, our line end
         // keeps the shell's message ("Terminated", "Stopped") off the prompt.
         if (signo != SIGINT && screen)
             show("\n");
-        // Returns only after a stop, once the program is continued.
-        with_usual_course(signo, signals, [signo] { (void)std::raise(signo); });
+        (void)std::raise(signo); // returns only after a stop
     }
-    restore_modes(fd, modes);
-    release_signals(signals);
 }
 
 void pause_for_key()

@@ -16,6 +16,32 @@ struct Target {
 
 extern Target target;
 
+// `word` quoted for a POSIX shell.
+inline std::string quoted(const std::string &word)
+{
+    std::string out = "'";
+    for (const char c : word)
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+// The program's command line, as typed at a shell.
+inline std::string typed_command()
+{
+    std::string line;
+    for (const std::string &word : target.command)
+        line += (line.empty() ? "" : " ") + quoted(word);
+    return line;
+}
+
+// The program run by `sh -c script`, in which "$@" is its command line.
+inline std::vector<std::string> under_sh(const std::string &script)
+{
+    std::vector<std::string> command{"sh", "-c", script, "sh"};
+    command.insert(command.end(), target.command.begin(), target.command.end());
+    return command;
+}
+
 // The prompt of the Windows command interpreter's "PAUSE", word for word,
 // which the native program's own pause shows too.
 constexpr std::string_view pause_prompt = "Press any key to continue . . . ";

@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "process.hpp"
 #include "target.hpp"
 #include "terminal.hpp"
 
@@ -259,7 +260,7 @@ TEST(Pause, CtrlCJustAfterEscapeStillInterrupts)
 // Ctrl-C neither ends the pause nor disturbs it.
 TEST(Pause, LeavesAnIgnoredSignalIgnored)
 {
-    Terminal terminal({"sh", "-c", "trap '' INT; exec \"$0\"", target.command[0]});
+    Terminal terminal(under_sh("trap '' INT; exec \"$@\""));
     terminal.type("1\n");
     ASSERT_TRUE(terminal.wait_for(with_prompt("segunda"))) << terminal.screen();
     const std::size_t prompt_end = terminal.screen().size();
@@ -281,7 +282,7 @@ TEST(Pause, WaitsForAKeyWhenOnlyTheOutputIsRedirected)
     if (fd >= 0)
         close(fd);
     ASSERT_GE(fd, 0);
-    Terminal terminal({"sh", "-c", "exec \"$0\" >\"$1\"", target.command[0], path});
+    Terminal terminal(under_sh("exec \"$@\" >" + quoted(path)));
     terminal.type("3\n");
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while ((terminal.modes().c_lflag & (ICANON | ECHO)) != 0) {
@@ -315,14 +316,32 @@ protected:
         ASSERT_TRUE(shell.wait_for("\r\n$ ", 10s, from)) << shell.screen();
     }
 
+    // The first line that `command` writes, run by bash.
+    std::string output_of(const std::string &command)
+    {
+        const std::size_t from = shell.screen().size();
+        run(command);
+        const std::size_t start = shell.screen().find(command + "\r\n", from) + command.size() + 2;
+        return shell.screen().substr(start, shell.screen().find("\r\n", start) - start);
+    }
+
     // Starts the program as the foreground job and types `number` at it;
     // returns its process id once its pause is waiting, and where the
     // prompt ends on the screen.
     std::pair<pid_t, std::size_t> start(const char *number, const char *name)
     {
-        shell.type("'" + target.command[0] + "'\r" + number + "\r");
+        shell.type(typed_command() + "\r" + number + "\r");
         EXPECT_TRUE(shell.wait_for(with_prompt(name))) << shell.screen();
         return {child_of(shell.pid()), shell.screen().size()};
+    }
+
+    // Waits for bash to report the job stopped and to be back at its prompt,
+    // ready for a command: typed sooner, a command may reach it half read.
+    void wait_until_stopped(std::size_t from)
+    {
+        ASSERT_TRUE(shell.wait_for("Stopped", 5s, from)) << shell.screen();
+        ASSERT_TRUE(shell.wait_for("\r\n$ ", 5s, shell.screen().find("Stopped", from)))
+            << shell.screen();
     }
 
     // The pause ends on one key, unechoed, and the program exits 0.
@@ -346,12 +365,14 @@ TEST_F(InBash, OneFgBringsThePauseBackFromTheBackground)
     const auto [pid, prompt_end] = start("3", "sabado");
     ASSERT_GT(pid, 0);
     shell.type("\x1a");
-    ASSERT_TRUE(shell.wait_for("Stopped", 5s, prompt_end)) << shell.screen();
+    ASSERT_NO_FATAL_FAILURE(wait_until_stopped(prompt_end));
     run("bg");
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(keep_until([&] { return stat_of(pid).state == 'T'; }, 5s,
+                           [] { std::this_thread::sleep_for(10ms); }))
+        << "it should have stopped again, wanting the terminal";
     const Stat in_background = stat_of(pid);
     std::this_thread::sleep_for(500ms);
-    EXPECT_EQ(stat_of(pid).state, 'T') << "it should have stopped again, wanting the terminal";
+    EXPECT_EQ(stat_of(pid).state, 'T') << "it should stay stopped until fg";
     EXPECT_LE(stat_of(pid).cpu - in_background.cpu, 2U) << "it should not spin";
 
     const std::size_t from = shell.screen().size();
@@ -372,7 +393,7 @@ TEST_F(InBash, FgAfterSigstopWaitsForAKeyAgain)
     const auto [pid, prompt_end] = start("4", "sexta");
     ASSERT_GT(pid, 0);
     kill(pid, SIGSTOP);
-    ASSERT_TRUE(shell.wait_for("Stopped", 5s, prompt_end)) << shell.screen();
+    ASSERT_NO_FATAL_FAILURE(wait_until_stopped(prompt_end));
     const std::size_t from = shell.screen().size();
     shell.type("fg\r");
     ASSERT_TRUE(shell.wait_for(pause_prompt, 5s, from)) << shell.screen();
@@ -382,22 +403,30 @@ TEST_F(InBash, FgAfterSigstopWaitsForAKeyAgain)
     press_key_and_expect_exit_zero(again);
 }
 
-// `kill %1` on the stopped pause ends it, as it ends any stopped job.
+// `kill %1` on the stopped pause ends it, by SIGTERM, as it ends any stopped
+// job, and the terminal is left as it was. Bash may go on listing a killed
+// job as "Stopped" for a while after the process has gone (`sleep` too), so
+// the program's fate is told by a shell of its own that waits for it in the
+// same job, and outlives the SIGTERM by catching it.
 TEST_F(InBash, KillOfTheStoppedJobEndsIt)
 {
-    const auto [pid, prompt_end] = start("2", "domingo");
-    ASSERT_GT(pid, 0);
+    const std::string modes = output_of("stty -g");
+    run("job='trap : TERM; \"$@\"; echo \"status=$?\"'");
+    shell.type("sh -c \"$job\" sh " + typed_command() + "\r2\r");
+    ASSERT_TRUE(shell.wait_for(with_prompt("domingo"))) << shell.screen();
+    const std::size_t prompt_end = shell.screen().size();
     shell.type("\x1a");
-    ASSERT_TRUE(shell.wait_for("Stopped", 5s, prompt_end)) << shell.screen();
-    run("kill %1");
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (stat_of(pid).parent == shell.pid() && stat_of(pid).state != 'Z') {
-        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the job should have ended";
-        std::this_thread::sleep_for(10ms);
-    }
-    run("jobs");
-    EXPECT_EQ(shell.screen().find("Stopped", shell.screen().rfind("jobs")), std::string::npos)
-        << shell.screen();
+    ASSERT_NO_FATAL_FAILURE(wait_until_stopped(prompt_end));
+    const std::size_t killed = shell.screen().size();
+    shell.type("kill %1\r");
+    ASSERT_TRUE(shell.wait_for("status=", 5s, killed)) << "the job should have ended\n"
+                                                       << shell.screen();
+    const std::size_t status = shell.screen().find("status=", killed);
+    ASSERT_TRUE(shell.wait_for("\r\n", 5s, status)) << shell.screen();
+    EXPECT_EQ(shell.screen().substr(status, shell.screen().find('\r', status) - status),
+              "status=143")
+        << "128 + SIGTERM";
+    EXPECT_EQ(output_of("stty -g"), modes);
 }
 
 // After Ctrl-C the shell's prompt comes on the next line, as after Ctrl-C at

@@ -57,55 +57,76 @@ void show(const char *text)
     (void)std::fflush(stdout);
 }
 
+// Notes every SIGCONT, for as long as the pause lasts: after a stop, the
+// terminal may have been someone else's.
+void note_continues(struct sigaction &saved)
+{
+    struct sigaction noter {};
+    noter.sa_handler = note_continue;
+    sigemptyset(&noter.sa_mask);
+    (void)sigaction(SIGCONT, &noter, &saved);
+}
+
 struct Signals {
     struct sigaction saved[caught_count];
-    struct sigaction saved_continue;
     sigset_t caught;        // ours to catch, with SIGCONT
     sigset_t original_mask; // as found: the caught ones get through while waiting
 };
 
-// Notes the caught signals (and SIGCONT) instead of letting them act, and
-// blocks them: they reach the program only while it waits. A signal that
+// Notes the caught signals instead of letting them act, and blocks them (and
+// SIGCONT): they reach the program only while it waits. A signal that
 // whoever started us ignores stays ignored.
 void catch_signals(Signals &signals)
 {
-    struct sigaction catcher {};
-    catcher.sa_handler = note_signal;
-    sigemptyset(&catcher.sa_mask);
-    catcher.sa_flags = 0; // no SA_RESTART: a signal has to end the wait
-
     sigemptyset(&signals.caught);
     (void)sigaddset(&signals.caught, SIGCONT);
     for (int i = 0; i < caught_count; ++i) {
         (void)sigaction(caught_signals[i], nullptr, &signals.saved[i]);
-        if (signals.saved[i].sa_handler == SIG_IGN)
-            continue;
-        (void)sigaction(caught_signals[i], &catcher, nullptr);
-        (void)sigaddset(&signals.caught, caught_signals[i]);
+        if (signals.saved[i].sa_handler != SIG_IGN)
+            (void)sigaddset(&signals.caught, caught_signals[i]);
     }
-    catcher.sa_handler = note_continue;
-    (void)sigaction(SIGCONT, &catcher, &signals.saved_continue);
-
     (void)sigprocmask(SIG_BLOCK, &signals.caught, &signals.original_mask);
     pending_signal = 0;
-    continued = 0;
+
+    struct sigaction catcher {};
+    catcher.sa_handler = note_signal;
+    sigemptyset(&catcher.sa_mask);
+    catcher.sa_flags = 0; // no SA_RESTART: a signal has to end the wait
+    for (int i = 0; i < caught_count; ++i) {
+        if (sigismember(&signals.caught, caught_signals[i]) == 1)
+            (void)sigaction(caught_signals[i], &catcher, nullptr);
+    }
 }
 
 void release_signals(const Signals &signals)
 {
     for (int i = 0; i < caught_count; ++i)
         (void)sigaction(caught_signals[i], &signals.saved[i], nullptr);
-    (void)sigaction(SIGCONT, &signals.saved_continue, nullptr);
     (void)sigprocmask(SIG_SETMASK, &signals.original_mask, nullptr);
+}
+
+// Reads the terminal's modes once it is ours. From the background they would
+// be whatever the shell's line editor has set at its prompt, so the program
+// first asks for the terminal, which from the background stops it (SIGTTOU)
+// as it would stop any other program, until `fg`; a stop before the read
+// means asking again.
+bool read_modes(int fd, termios &found)
+{
+    int result = 0;
+    do {
+        continued = 0;
+        result = tcdrain(fd);
+        if (result == 0)
+            result = tcgetattr(fd, &found);
+    } while (continued != 0 || (result != 0 && errno == EINTR));
+    return result == 0;
 }
 
 // Switches off line editing and echo, dropping whatever was typed before:
 // keys typed ahead are not the press. `found` gets the modes as they were.
-// Done from the background, this stops the program with SIGTTOU as it would
-// stop any other, and `fg` brings it back here.
 bool set_key_modes(int fd, termios &found)
 {
-    if (tcgetattr(fd, &found) != 0)
+    if (!read_modes(fd, found))
         return false;
     termios key_modes = found;
     key_modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
@@ -128,6 +149,8 @@ void restore_modes(int fd, const termios &found)
 // Waits until a key can be read or a signal comes. True for the key.
 bool wait_for_input(int fd, const Signals &signals)
 {
+    if (pending_signal != 0 || continued != 0)
+        return false; // came while the terminal was being set up
     fd_set readable;
     FD_ZERO(&readable);
     FD_SET(fd, &readable);
@@ -136,7 +159,8 @@ bool wait_for_input(int fd, const Signals &signals)
 
 // Whether the bytes read so far are the beginning of a key that sends more:
 // an escape sequence not yet at its final byte, or a part of a UTF-8
-// character. A lone ESC may be the Escape key itself or the start of one.
+// character. A lone ESC may be the Escape key itself or the start of one;
+// ESC before another key's bytes is Alt with that key.
 bool key_incomplete(const unsigned char *key, std::size_t length)
 {
     if (key[0] == '\033') {
@@ -144,8 +168,8 @@ bool key_incomplete(const unsigned char *key, std::size_t length)
             return true;
         if (key[1] == 'O') // SS3: one final byte
             return length == 2;
-        if (key[1] != '[') // Alt and a key
-            return false;
+        if (key[1] != '[')
+            return key_incomplete(key + 1, length - 1);
         if (length == 2)
             return true;
         if (key[2] == '[') // the Linux console's F1 to F5: ESC [ [ letter
@@ -177,16 +201,18 @@ void read_key(int fd)
     } while (length < sizeof key);
 }
 
-// The signals are caught only while the terminal is in key modes, so that
-// whatever ends or stops the program finds the modes put back. After a
-// stop, it all starts over.
+// The signals that end or stop the program are caught only while the
+// terminal is in key modes, so that whatever ends or stops it finds the
+// modes put back. After a stop, it all starts over.
 void pause_on_terminal(int fd)
 {
     const bool screen = isatty(STDOUT_FILENO) != 0;
+    struct sigaction saved_continue {};
+    note_continues(saved_continue);
     for (bool first = true;; first = false) {
         termios found{};
         if (!set_key_modes(fd, found))
-            return; // the terminal cannot be had: do not wait for it
+            break; // the terminal cannot be had: do not wait for it
         Signals signals;
         catch_signals(signals);
         // After a stop the shell has had the screen: ask again.
@@ -199,7 +225,7 @@ void pause_on_terminal(int fd)
         release_signals(signals);
         const int signo = pending_signal;
         if (key || (signo == 0 && continued == 0))
-            return;
+            break;
         if (signo == 0)
             continue; // continued after a stop that could not be caught (SIGSTOP)
         // Every shell ends the line after Ctrl-C; for the rest, our line end
@@ -208,6 +234,7 @@ void pause_on_terminal(int fd)
             show("\n");
         (void)std::raise(signo); // returns only after a stop
     }
+    (void)sigaction(SIGCONT, &saved_continue, nullptr);
 }
 
 void pause_for_key()

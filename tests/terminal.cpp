@@ -22,10 +22,39 @@ namespace {
     throw std::runtime_error(what + ": " + std::strerror(errno));
 }
 
+// A line editor's modes at its prompt.
+termios editor_modes(termios modes)
+{
+    modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
+    modes.c_iflag &= ~static_cast<tcflag_t>(ICRNL | IXON);
+    modes.c_cc[VMIN] = 1;
+    modes.c_cc[VTIME] = 0;
+    modes.c_cc[VSUSP] = _POSIX_VDISABLE;
+    modes.c_cc[VQUIT] = _POSIX_VDISABLE;
+    return modes;
+}
+
+// Reads a command line from the terminal; a line editor echoes it itself.
+std::string read_command(Shell shell)
+{
+    std::string line;
+    char c = 0;
+    while (read(STDIN_FILENO, &c, 1) == 1 && c != '\n' && c != '\r') {
+        line += c;
+        if (shell == Shell::line_editor)
+            (void)!write(STDOUT_FILENO, &c, 1);
+    }
+    if (shell == Shell::line_editor)
+        (void)!write(STDOUT_FILENO, "\n", 1);
+    return line;
+}
+
 // The job-control part of a shell, just enough to stop and resume one job.
-[[noreturn]] void run_as_job(const std::vector<std::string> &command)
+[[noreturn]] void run_as_job(const std::vector<std::string> &command, Shell shell)
 {
     (void)signal(SIGTTOU, SIG_IGN);
+    termios own{};
+    tcgetattr(STDIN_FILENO, &own);
     const pid_t job = fork();
     if (job < 0)
         _exit(126);
@@ -37,18 +66,29 @@ namespace {
     }
     setpgid(job, job);
     tcsetpgrp(STDIN_FILENO, job);
+    termios job_modes = own;
+    bool foreground = true;
     for (;;) {
         int status = 0;
         if (waitpid(job, &status, WUNTRACED) != job)
             _exit(126);
         if (WIFSTOPPED(status)) {
-            tcsetpgrp(STDIN_FILENO, getpgrp());
+            if (foreground) {
+                tcsetpgrp(STDIN_FILENO, getpgrp());
+                tcgetattr(STDIN_FILENO, &job_modes);
+            }
+            if (shell == Shell::line_editor) {
+                const termios editor = editor_modes(own);
+                tcsetattr(STDIN_FILENO, TCSADRAIN, &editor);
+            }
             const char note[] = "[stopped]\n";
             (void)!write(STDOUT_FILENO, note, sizeof note - 1);
-            char c = 0;
-            while (read(STDIN_FILENO, &c, 1) == 1 && c != '\n') {
+            foreground = read_command(shell) != "bg";
+            if (foreground) {
+                if (shell == Shell::line_editor)
+                    tcsetattr(STDIN_FILENO, TCSADRAIN, &job_modes);
+                tcsetpgrp(STDIN_FILENO, job);
             }
-            tcsetpgrp(STDIN_FILENO, job);
             kill(-job, SIGCONT);
             continue;
         }
@@ -63,7 +103,7 @@ namespace {
 
 } // namespace
 
-Terminal::Terminal(const std::vector<std::string> &command, bool job_control)
+Terminal::Terminal(const std::vector<std::string> &command, Shell shell)
 {
     int program_side = -1;
     if (openpty(&master_, &program_side, nullptr, nullptr, nullptr) != 0)
@@ -85,8 +125,8 @@ Terminal::Terminal(const std::vector<std::string> &command, bool job_control)
         sigset_t none;
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);
-        if (job_control)
-            run_as_job(command);
+        if (shell != Shell::none)
+            run_as_job(command, shell);
         exec(command);
     }
     close(program_side);

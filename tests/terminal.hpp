@@ -11,16 +11,31 @@
 
 using namespace std::chrono_literals;
 
+// The job-control shell that runs the program on a terminal, if any: a
+// minimal stand-in, so that Ctrl-Z really stops it. When the job stops, the
+// stand-in writes "[stopped]" and reads a command line: "bg" resumes the job
+// in the background, anything else (a line end alone, "fg") brings it back
+// into the foreground.
+enum class Shell {
+    none,
+    // Leaves the terminal's modes alone and reads its commands in whatever
+    // modes it finds, as dash does.
+    plain,
+    // Reads its commands as shells with a line editor do (fish, zsh,
+    // busybox sh): in modes of its own, raw, without signals from the
+    // keyboard, Ctrl-Z and Ctrl-\ switched off. Those modes stay while a job
+    // runs in the background; `fg` gives a job back the modes it had when it
+    // last stopped in the foreground.
+    line_editor,
+};
+
 // A program running on a pseudo-terminal of its own, typed at and watched
 // the way a person at a terminal would.
 class Terminal {
 public:
-    // The terminal becomes the program's controlling terminal. With
-    // `job_control`, a minimal shell stands in between and runs the program
-    // as its foreground job, so that Ctrl-Z really stops it; the shell writes
-    // "[stopped]" when that happens, and resumes the job on the next line
-    // end typed, as `fg` would.
-    explicit Terminal(const std::vector<std::string> &command, bool job_control = false);
+    // The terminal becomes the program's controlling terminal, or that of
+    // the stand-in shell that runs it.
+    explicit Terminal(const std::vector<std::string> &command, Shell shell = Shell::none);
     ~Terminal();
     Terminal(const Terminal &) = delete;
     Terminal &operator=(const Terminal &) = delete;

@@ -52,7 +52,9 @@ TEST_P(KeyPress, EndsThePause)
         terminal.type(piece);
         std::this_thread::sleep_for(30ms);
     }
-    ASSERT_TRUE(terminal.ended_within(5s)) << terminal.screen();
+    // Promptly: even the Escape key alone, told from the start of a longer
+    // key by the 300 ms in which nothing more comes.
+    ASSERT_TRUE(terminal.ended_within(2s)) << terminal.screen();
     EXPECT_TRUE(WIFEXITED(terminal.status()) && WEXITSTATUS(terminal.status()) == 0)
         << terminal.status();
     EXPECT_EQ(terminal.screen().substr(prompt_end), "\r\n") << "only a line end, no echo";
@@ -66,7 +68,10 @@ INSTANTIATE_TEST_SUITE_P(
                     Press{"escape", {"\x1b"}}, Press{"arrow_up", {"\x1b[A"}},
                     Press{"F1", {"\x1bOP"}}, Press{"F5", {"\x1b[15~"}},
                     Press{"ctrl_arrow", {"\x1b[1;5C"}}, Press{"e_acute", {"\xc3\xa9"}},
-                    Press{"alt_x", {"\x1bx"}}, Press{"linux_console_F1", {"\x1b[[A"}},
+                    Press{"emoji", {"\xf0\x9f\x98\x80"}}, Press{"linux_console_F1", {"\x1b[[A"}},
+                    // Alt sends ESC before whatever the key sends (urxvt)
+                    Press{"alt_x", {"\x1bx"}}, Press{"alt_arrow_up", {"\x1b\x1b[A"}},
+                    Press{"alt_escape", {"\x1b\x1b"}},
                     // a key's bytes arriving in pieces, as over a slow link
                     Press{"arrow_down_in_two_pieces", {"\x1b", "[B"}},
                     Press{"arrow_up_after_its_bracket", {"\x1b[", "A"}},
@@ -74,6 +79,10 @@ INSTANTIATE_TEST_SUITE_P(
                     Press{"F5_in_three_pieces", {"\x1b", "[15", "~"}},
                     Press{"linux_console_F1_in_two_pieces", {"\x1b[[", "A"}},
                     Press{"e_acute_in_two_pieces", {"\xc3", "\xa9"}},
+                    Press{"emoji_with_its_last_byte_late", {"\xf0\x9f\x98", "\x80"}},
+                    Press{"alt_arrow_up_after_two_escapes", {"\x1b\x1b", "[A"}},
+                    Press{"alt_F1_in_two_pieces", {"\x1b\x1bO", "P"}},
+                    Press{"alt_e_acute_in_two_pieces", {"\x1b\xc3", "\xa9"}},
                     // a paste: the first key is the press, the rest is dropped
                     Press{"paste", {"kecho pasted\r"}}),
     [](const testing::TestParamInfo<Press> &info) { return std::string(info.param.label); });
@@ -89,10 +98,28 @@ TEST(Pause, KeysTypedBeforeThePromptDoNotCount)
     EXPECT_TRUE(WIFEXITED(terminal.status()) && WEXITSTATUS(terminal.status()) == 0);
 }
 
+// A signal for the program: typed, as a key that sends it, or sent from
+// outside.
+struct Signal {
+    const char *keys; // typed, or nullptr to send `signo` to `pid`
+    int signo;
+
+    void deliver(const Terminal &terminal, pid_t pid) const
+    {
+        if (keys != nullptr)
+            terminal.type(keys);
+        else
+            kill(pid, signo);
+    }
+};
+
+const Signal ctrl_c{"\x03", SIGINT};
+const Signal ctrl_backslash{"\x1c", SIGQUIT};
+const Signal ctrl_z{"\x1a", SIGTSTP};
+
 struct Interruption {
     const char *label;
-    const char *keys; // typed, or nullptr to send `signo` from outside
-    int signo;
+    Signal signal;
     const char *after_prompt; // what the program writes before it ends
 };
 
@@ -114,13 +141,10 @@ TEST_P(Interrupted, LeavesTheTerminalAsItWas)
     const std::size_t prompt_end = terminal.screen().size();
     ASSERT_FALSE(terminal.ended_within(100ms));
 
-    if (GetParam().keys != nullptr)
-        terminal.type(GetParam().keys);
-    else
-        kill(terminal.pid(), GetParam().signo);
+    GetParam().signal.deliver(terminal, terminal.pid());
     ASSERT_TRUE(terminal.ended_within(5s));
     ASSERT_TRUE(WIFSIGNALED(terminal.status())) << terminal.status();
-    EXPECT_EQ(WTERMSIG(terminal.status()), GetParam().signo);
+    EXPECT_EQ(WTERMSIG(terminal.status()), GetParam().signal.signo);
     EXPECT_TRUE(same_modes(terminal.modes(), before));
     EXPECT_EQ(terminal.screen().substr(prompt_end), GetParam().after_prompt);
 }
@@ -128,10 +152,12 @@ TEST_P(Interrupted, LeavesTheTerminalAsItWas)
 INSTANTIATE_TEST_SUITE_P(Signals, Interrupted,
                          // Shells end the line after Ctrl-C themselves; their
                          // other messages need the program's line end.
-                         testing::Values(Interruption{"ctrl_c", "\x03", SIGINT, ""},
-                                         Interruption{"ctrl_backslash", "\x1c", SIGQUIT, "\r\n"},
-                                         Interruption{"sigterm", nullptr, SIGTERM, "\r\n"},
-                                         Interruption{"sighup", nullptr, SIGHUP, "\r\n"}),
+                         testing::Values(Interruption{"ctrl_c", ctrl_c, ""},
+                                         Interruption{"ctrl_backslash", ctrl_backslash, "\r\n"},
+                                         Interruption{"sigterm", {nullptr, SIGTERM}, "\r\n"},
+                                         Interruption{"sighup", {nullptr, SIGHUP}, "\r\n"},
+                                         Interruption{"sigalrm", {nullptr, SIGALRM}, "\r\n"},
+                                         Interruption{"sigpipe", {nullptr, SIGPIPE}, "\r\n"}),
                          [](const testing::TestParamInfo<Interruption> &info) {
                              return std::string(info.param.label);
                          });
@@ -176,68 +202,116 @@ pid_t child_of(pid_t parent)
     return -1;
 }
 
+// One stop of the pause, and how the stand-in shell brings it back.
 struct Stop {
-    const char *label;
-    const char *keys; // typed, or nullptr to send `signo` from outside
-    int signo;
-    bool catchable; // the terminal is put back while stopped
+    Signal signal;
+    bool catchable;        // the program puts the terminal back before it stops
+    bool bg_first = false; // `bg`, then `fg` once it stops again for the terminal
 };
 
-std::ostream &operator<<(std::ostream &os, const Stop &s)
+const Stop stop_by_ctrl_z{ctrl_z, true};
+const Stop stop_by_sigttou{{nullptr, SIGTTOU}, true};
+const Stop stop_by_sigttin{{nullptr, SIGTTIN}, true};
+const Stop stop_by_sigstop{{nullptr, SIGSTOP}, false};
+const Stop ctrl_z_then_bg{ctrl_z, true, true};
+
+struct Stops {
+    const char *label;
+    Shell shell;
+    std::vector<Stop> stops;
+    Signal last; // what ends the last pause: a key (signo 0) or a signal
+};
+
+std::ostream &operator<<(std::ostream &os, const Stops &s)
 {
     return os << s.label;
 }
 
-class JobControl : public testing::TestWithParam<Stop> {};
+class JobControl : public testing::TestWithParam<Stops> {};
 
-// Stopped twice (from the keyboard, or by a signal sent from outside) and
-// brought back each time with `fg`: the pause asks once more and still waits
-// for its key, and the terminal is left as it was found.
+// Stopped (from the keyboard, or by a signal sent from outside) and brought
+// back with `fg`, each time: the pause asks once more, in key modes made from
+// the terminal's own, and still waits for its key; at the end the terminal
+// is as it was found. Before each stop the program ends the prompt's line,
+// so that the shell's message stands on a line of its own.
 TEST_P(JobControl, FgWaitsAgain)
 {
-    Terminal terminal(target.command, true);
+    const Shell shell = GetParam().shell;
+    Terminal terminal(target.command, shell);
     const termios before = terminal.modes();
     terminal.type("4\n");
     ASSERT_TRUE(terminal.wait_for(with_prompt("sexta"))) << terminal.screen();
     const pid_t job = child_of(terminal.pid());
     ASSERT_GT(job, 0);
 
-    for (int stop = 1; stop <= 2; ++stop) {
-        SCOPED_TRACE("stop " + std::to_string(stop));
+    int round = 0;
+    for (const Stop &stop : GetParam().stops) {
+        SCOPED_TRACE("stop " + std::to_string(++round));
         const std::size_t stopped = terminal.screen().size();
-        if (GetParam().keys != nullptr)
-            terminal.type(GetParam().keys);
-        else
-            kill(job, GetParam().signo);
-        ASSERT_TRUE(terminal.wait_for("[stopped]", 10s, stopped)) << terminal.screen();
-        if (GetParam().catchable) {
+        stop.signal.deliver(terminal, job);
+        ASSERT_TRUE(terminal.wait_for("[stopped]\r\n", 10s, stopped)) << terminal.screen();
+        EXPECT_EQ(terminal.screen().substr(stopped),
+                  (stop.catchable ? "\r\n" : "") + std::string("[stopped]\r\n"))
+            << "a line end before the shell's message, where the stop can be caught";
+        if (stop.catchable && shell == Shell::plain) {
             EXPECT_TRUE(same_modes(terminal.modes(), before)) << "put back while stopped";
+        }
+        if (stop.bg_first) {
+            const std::size_t in_background = terminal.screen().size();
+            terminal.type("bg\r");
+            ASSERT_TRUE(terminal.wait_for("[stopped]\r\n", 10s, in_background))
+                << "in the background, it should stop for the terminal\n"
+                << terminal.screen();
+            EXPECT_EQ(terminal.screen().substr(in_background), "bg\r\n[stopped]\r\n")
+                << "nothing written from the background";
         }
 
         const std::size_t resumed = terminal.screen().size();
-        terminal.type("\n"); // the stand-in's `fg`; echoed if the modes are back
+        terminal.type("fg\r");
         ASSERT_TRUE(terminal.wait_for(pause_prompt, 10s, resumed)) << terminal.screen();
         EXPECT_FALSE(terminal.ended_within(300ms)) << "the pause should wait again";
+        // A shell reading in the program's key modes (after SIGSTOP) echoes
+        // nothing; the rest echo the command.
+        const bool echoed = stop.catchable || shell == Shell::line_editor;
         EXPECT_EQ(terminal.screen().substr(resumed),
-                  (GetParam().catchable ? "\r\n" : "") + std::string(pause_prompt))
+                  std::string(echoed ? "fg\r\n" : "") + std::string(pause_prompt))
             << "one prompt, once";
-        EXPECT_EQ(terminal.modes().c_lflag & (ICANON | ECHO), 0U);
+        const termios waiting = terminal.modes();
+        EXPECT_EQ(waiting.c_lflag & (ICANON | ECHO), 0U);
+        EXPECT_NE(waiting.c_lflag & ISIG, 0U) << "Ctrl-C must keep working";
     }
 
-    terminal.type("k");
+    GetParam().last.deliver(terminal, job);
     ASSERT_TRUE(terminal.ended_within(5s));
-    EXPECT_TRUE(WIFEXITED(terminal.status()) && WEXITSTATUS(terminal.status()) == 0)
-        << terminal.status();
+    if (GetParam().last.signo == 0) {
+        EXPECT_TRUE(WIFEXITED(terminal.status()) && WEXITSTATUS(terminal.status()) == 0)
+            << terminal.status();
+    } else {
+        EXPECT_TRUE(WIFSIGNALED(terminal.status()) &&
+                    WTERMSIG(terminal.status()) == GetParam().last.signo)
+            << terminal.status();
+    }
     EXPECT_TRUE(same_modes(terminal.modes(), before));
 }
 
-INSTANTIATE_TEST_SUITE_P(Stops, JobControl,
-                         testing::Values(Stop{"ctrl_z", "\x1a", SIGTSTP, true},
-                                         Stop{"sigttou", nullptr, SIGTTOU, true},
-                                         Stop{"sigstop", nullptr, SIGSTOP, false}),
-                         [](const testing::TestParamInfo<Stop> &info) {
-                             return std::string(info.param.label);
-                         });
+const Signal key{"k", 0};
+
+INSTANTIATE_TEST_SUITE_P(
+    Stops, JobControl,
+    testing::Values(
+        Stops{"ctrl_z", Shell::plain, {stop_by_ctrl_z, stop_by_ctrl_z}, key},
+        Stops{"sigttou", Shell::plain, {stop_by_sigttou, stop_by_sigttou}, key},
+        Stops{"sigttin", Shell::plain, {stop_by_sigttin, stop_by_sigttin}, key},
+        Stops{"sigstop", Shell::plain, {stop_by_sigstop, stop_by_sigstop}, key},
+        Stops{"ctrl_z_then_sigstop", Shell::plain, {stop_by_ctrl_z, stop_by_sigstop}, key},
+        // the shell's line editor has the terminal while the job is in the
+        // background: its modes are not the job's
+        Stops{"bg_under_a_line_editor", Shell::line_editor, {ctrl_z_then_bg}, key},
+        Stops{"ctrl_c_after_bg_under_a_line_editor",
+              Shell::line_editor,
+              {stop_by_ctrl_z, ctrl_z_then_bg},
+              ctrl_c}),
+    [](const testing::TestParamInfo<Stops> &info) { return std::string(info.param.label); });
 
 // Ctrl-C typed while the pause still tells the Escape key from the start of
 // a longer key interrupts the program, as it does while the pause waits.
@@ -256,16 +330,29 @@ TEST(Pause, CtrlCJustAfterEscapeStillInterrupts)
     EXPECT_TRUE(same_modes(terminal.modes(), before));
 }
 
-// Run with SIGINT ignored (`trap '' INT`), the program leaves it ignored:
-// Ctrl-C neither ends the pause nor disturbs it.
-TEST(Pause, LeavesAnIgnoredSignalIgnored)
+struct IgnoredSignal {
+    const char *label;
+    const char *trap; // the signal's name for `trap`
+    Signal signal;
+};
+
+std::ostream &operator<<(std::ostream &os, const IgnoredSignal &i)
 {
-    Terminal terminal(under_sh("trap '' INT; exec \"$@\""));
+    return os << i.label;
+}
+
+class Ignored : public testing::TestWithParam<IgnoredSignal> {};
+
+// Run with a signal ignored (`trap '' INT`), the program leaves it ignored:
+// it neither ends the pause nor disturbs it.
+TEST_P(Ignored, SignalLeavesThePauseAlone)
+{
+    Terminal terminal(under_sh("trap '' " + std::string(GetParam().trap) + "; exec \"$@\""));
     terminal.type("1\n");
     ASSERT_TRUE(terminal.wait_for(with_prompt("segunda"))) << terminal.screen();
     const std::size_t prompt_end = terminal.screen().size();
-    terminal.type("\x03");
-    ASSERT_FALSE(terminal.ended_within(300ms)) << "Ctrl-C was to be ignored";
+    GetParam().signal.deliver(terminal, terminal.pid());
+    ASSERT_FALSE(terminal.ended_within(300ms)) << "the signal was to be ignored";
     EXPECT_EQ(terminal.screen().substr(prompt_end), "") << "the pause should go on as it was";
     terminal.type("k");
     ASSERT_TRUE(terminal.ended_within(5s));
@@ -273,30 +360,96 @@ TEST(Pause, LeavesAnIgnoredSignalIgnored)
         << terminal.status();
 }
 
+INSTANTIATE_TEST_SUITE_P(Signals, Ignored,
+                         testing::Values(IgnoredSignal{"ctrl_c", "INT", ctrl_c},
+                                         IgnoredSignal{"ctrl_backslash", "QUIT", ctrl_backslash},
+                                         IgnoredSignal{"ctrl_z", "TSTP", ctrl_z},
+                                         IgnoredSignal{"sighup", "HUP", {nullptr, SIGHUP}},
+                                         IgnoredSignal{"sigterm", "TERM", {nullptr, SIGTERM}},
+                                         IgnoredSignal{"sigttou", "TTOU", {nullptr, SIGTTOU}}),
+                         [](const testing::TestParamInfo<IgnoredSignal> &info) {
+                             return std::string(info.param.label);
+                         });
+
 // `weekday > file` typed at a terminal: the key still comes from the
-// terminal, one press and no echo, though the prompt goes to the file.
-TEST(Pause, WaitsForAKeyWhenOnlyTheOutputIsRedirected)
-{
-    char path[] = "/tmp/weekday-output-XXXXXX";
-    const int fd = mkstemp(path);
-    if (fd >= 0)
-        close(fd);
-    ASSERT_GE(fd, 0);
-    Terminal terminal(under_sh("exec \"$@\" >" + quoted(path)));
-    terminal.type("3\n");
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while ((terminal.modes().c_lflag & (ICANON | ECHO)) != 0) {
-        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the pause never took the keys";
-        ASSERT_FALSE(terminal.ended_within(10ms)) << terminal.screen();
+// terminal, one press and no echo, though the prompt goes to the file, and
+// nothing meant for the screen goes there.
+class OutputRedirected : public testing::Test {
+protected:
+    std::string path;
+
+    void SetUp() override
+    {
+        char name[] = "/tmp/weekday-output-XXXXXX";
+        const int fd = mkstemp(name);
+        if (fd >= 0)
+            close(fd);
+        ASSERT_GE(fd, 0);
+        path = name;
     }
+    void TearDown() override { unlink(path.c_str()); }
+
+    std::vector<std::string> command() const { return under_sh("exec \"$@\" >" + quoted(path)); }
+
+    // Waits until the pause has the terminal in key modes; whether it has.
+    static bool in_key_modes(Terminal &terminal)
+    {
+        keep_until(
+            [&] {
+                return terminal.ended_within(0ms) ||
+                       (terminal.modes().c_lflag & (ICANON | ECHO)) == 0;
+            },
+            10s, [] { std::this_thread::sleep_for(10ms); });
+        return !terminal.ended_within(0ms) && (terminal.modes().c_lflag & (ICANON | ECHO)) == 0;
+    }
+
+    std::string written() const
+    {
+        std::ifstream file(path);
+        return {std::istreambuf_iterator<char>(file), {}};
+    }
+};
+
+TEST_F(OutputRedirected, PauseWaitsForAKey)
+{
+    Terminal terminal(command());
+    terminal.type("3\n");
+    ASSERT_TRUE(in_key_modes(terminal)) << terminal.screen();
     terminal.type("k");
     ASSERT_TRUE(terminal.ended_within(5s)) << "one key, without Enter, should end the pause";
     EXPECT_TRUE(WIFEXITED(terminal.status()) && WEXITSTATUS(terminal.status()) == 0);
     EXPECT_EQ(terminal.screen(), "3\r\n") << "the key should not be echoed";
-    std::ifstream file(path);
-    const std::string written{std::istreambuf_iterator<char>(file), {}};
-    unlink(path);
-    EXPECT_EQ(written, with_prompt("sabado") + "\n");
+    EXPECT_EQ(written(), with_prompt("sabado") + "\n");
+}
+
+// The prompt is shown again after a stop only on the screen.
+TEST_F(OutputRedirected, StopAndFgLeaveOnePrompt)
+{
+    Terminal terminal(command(), Shell::plain);
+    terminal.type("3\n");
+    ASSERT_TRUE(in_key_modes(terminal)) << terminal.screen();
+    terminal.type("\x1a");
+    ASSERT_TRUE(terminal.wait_for("[stopped]\r\n")) << terminal.screen();
+    terminal.type("fg\r");
+    ASSERT_TRUE(in_key_modes(terminal)) << terminal.screen();
+    terminal.type("k");
+    ASSERT_TRUE(terminal.ended_within(5s));
+    EXPECT_EQ(terminal.screen(), "3\r\n[stopped]\r\nfg\r\n") << "no line end of ours";
+    EXPECT_EQ(written(), with_prompt("sabado") + "\n");
+}
+
+// The line end that keeps a shell's message off the prompt's line is the
+// screen's, not the file's.
+TEST_F(OutputRedirected, KilledLeavesTheFileAsWritten)
+{
+    Terminal terminal(command());
+    terminal.type("3\n");
+    ASSERT_TRUE(in_key_modes(terminal)) << terminal.screen();
+    kill(terminal.pid(), SIGTERM);
+    ASSERT_TRUE(terminal.ended_within(5s));
+    EXPECT_TRUE(WIFSIGNALED(terminal.status()) && WTERMSIG(terminal.status()) == SIGTERM);
+    EXPECT_EQ(terminal.screen(), "3\r\n");
+    EXPECT_EQ(written(), with_prompt("sabado"));
 }
 
 // A real interactive bash on the terminal, with job control, typed at as a
@@ -321,8 +474,8 @@ protected:
     {
         const std::size_t from = shell.screen().size();
         run(command);
-        const std::size_t start = shell.screen().find(command + "\r\n", from) + command.size() + 2;
-        return shell.screen().substr(start, shell.screen().find("\r\n", start) - start);
+        const std::size_t line = shell.screen().find(command + "\r\n", from) + command.size() + 2;
+        return shell.screen().substr(line, shell.screen().find("\r\n", line) - line);
     }
 
     // Starts the program as the foreground job and types `number` at it;
@@ -367,7 +520,7 @@ TEST_F(InBash, OneFgBringsThePauseBackFromTheBackground)
     shell.type("\x1a");
     ASSERT_NO_FATAL_FAILURE(wait_until_stopped(prompt_end));
     run("bg");
-    ASSERT_TRUE(keep_until([&] { return stat_of(pid).state == 'T'; }, 5s,
+    ASSERT_TRUE(keep_until([job = pid] { return stat_of(job).state == 'T'; }, 5s,
                            [] { std::this_thread::sleep_for(10ms); }))
         << "it should have stopped again, wanting the terminal";
     const Stat in_background = stat_of(pid);

@@ -8,6 +8,7 @@
 // they take their usual course, and after a stop the wait starts over.
 
 #include "command.hpp"
+#include "pause_prompt.hpp"
 
 #include <cerrno>
 #include <csignal>
@@ -21,8 +22,6 @@
 #include <unistd.h>
 
 namespace {
-
-const char prompt[] = "Press any key to continue . . . ";
 
 const int caught_signals[] = {SIGALRM, SIGHUP,  SIGINT,  SIGPIPE, SIGQUIT,
                               SIGTERM, SIGTSTP, SIGTTIN, SIGTTOU};
@@ -93,7 +92,7 @@ void catch_signals(Signals &signals)
     sigemptyset(&catcher.sa_mask);
     catcher.sa_flags = 0; // no SA_RESTART: a signal has to end the wait
     for (int i = 0; i < caught_count; ++i) {
-        if (sigismember(&signals.caught, caught_signals[i]) == 1)
+        if (signals.saved[i].sa_handler != SIG_IGN)
             (void)sigaction(caught_signals[i], &catcher, nullptr);
     }
 }
@@ -204,7 +203,7 @@ void read_key(int fd)
 // The signals that end or stop the program are caught only while the
 // terminal is in key modes, so that whatever ends or stops it finds the
 // modes put back. After a stop, it all starts over.
-void pause_on_terminal(int fd)
+void pause_on_terminal(int fd, const char *prompt)
 {
     const bool screen = isatty(STDOUT_FILENO) != 0;
     struct sigaction saved_continue {};
@@ -239,8 +238,9 @@ void pause_on_terminal(int fd)
 
 void pause_for_key()
 {
+    const char *const prompt = pause_prompt();
     if (isatty(STDIN_FILENO) != 0) {
-        pause_on_terminal(STDIN_FILENO);
+        pause_on_terminal(STDIN_FILENO, prompt);
     } else {
         // Redirected input: take one character or the end of it, and never
         // wait on an input that is closed.

@@ -6,6 +6,7 @@
 // without it, the native program of this build tree is tested. --windows
 // expects the Windows command interpreter's own pause in place of ours.
 
+#include <cstdlib>
 #include <cstring>
 
 #include <gtest/gtest.h>
@@ -17,6 +18,10 @@ Target target;
 int main(int argc, char **argv)
 {
     testing::InitGoogleTest(&argc, argv);
+    // The pause speaks the user's language, and so does Wine's interpreter;
+    // these tests expect English unless they ask for another.
+    for (const char *variable : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"})
+        unsetenv(variable);
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--windows") == 0 && target.command.empty())
             target.windows = true;

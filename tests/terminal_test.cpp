@@ -469,12 +469,15 @@ protected:
         ASSERT_TRUE(shell.wait_for("\r\n$ ", 10s, from)) << shell.screen();
     }
 
-    // The first line that `command` writes, run by bash.
+    // The first line that `command` writes, run by bash, which may put its
+    // notes on jobs ("[1]+  Done ...") before it.
     std::string output_of(const std::string &command)
     {
         const std::size_t from = shell.screen().size();
         run(command);
-        const std::size_t line = shell.screen().find(command + "\r\n", from) + command.size() + 2;
+        std::size_t line = shell.screen().find(command + "\r\n", from) + command.size() + 2;
+        while (shell.screen().compare(line, 1, "[") == 0)
+            line = shell.screen().find("\r\n", line) + 2;
         return shell.screen().substr(line, shell.screen().find("\r\n", line) - line);
     }
 

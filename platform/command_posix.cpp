@@ -145,15 +145,22 @@ void restore_modes(int fd, const termios &found)
     (void)tcsetattr(fd, TCSAFLUSH, &found);
 }
 
-// Waits until a key can be read or a signal comes. True for the key.
+// Waits until a key can be read or a signal comes (perhaps already while the
+// terminal was being set up). True for the key. An interruption that brings
+// no signal of ours, as under an emulator that passes on signals the program
+// ignores, is no reason to stop waiting.
 bool wait_for_input(int fd, const Signals &signals)
 {
-    if (pending_signal != 0 || continued != 0)
-        return false; // came while the terminal was being set up
-    fd_set readable;
-    FD_ZERO(&readable);
-    FD_SET(fd, &readable);
-    return pselect(fd + 1, &readable, nullptr, nullptr, nullptr, &signals.original_mask) == 1;
+    int ready = 0;
+    do {
+        if (pending_signal != 0 || continued != 0)
+            return false;
+        fd_set readable;
+        FD_ZERO(&readable);
+        FD_SET(fd, &readable);
+        ready = pselect(fd + 1, &readable, nullptr, nullptr, nullptr, &signals.original_mask);
+    } while (ready < 0 && errno == EINTR);
+    return ready == 1;
 }
 
 // Whether the bytes read so far are the beginning of a key that sends more:

@@ -560,28 +560,29 @@ TEST_F(InBash, FgAfterSigstopWaitsForAKeyAgain)
 }
 
 // `kill %1` on the stopped pause ends it, by SIGTERM, as it ends any stopped
-// job, and the terminal is left as it was. Bash may go on listing a killed
-// job as "Stopped" for a while after the process has gone (`sleep` too), so
-// the program's fate is told by a shell of its own that waits for it in the
-// same job, and outlives the SIGTERM by catching it.
+// job, and the terminal is left as it was. The process's end is seen in
+// /proc. Bash may go on listing the job as "Stopped" for a while after that
+// (`sleep` too), so how it ended is asked of bash with `fg`, which either
+// collects the job there and then or finds it collected already; either way
+// bash says "Terminated" once, its word for SIGTERM.
 TEST_F(InBash, KillOfTheStoppedJobEndsIt)
 {
     const std::string modes = output_of("stty -g");
-    run("job='trap : TERM; \"$@\"; echo \"status=$?\"'");
-    shell.type("sh -c \"$job\" sh " + typed_command() + "\r2\r");
-    ASSERT_TRUE(shell.wait_for(with_prompt("domingo"))) << shell.screen();
-    const std::size_t prompt_end = shell.screen().size();
+    const auto [pid, prompt_end] = start("2", "domingo");
+    ASSERT_GT(pid, 0);
     shell.type("\x1a");
     ASSERT_NO_FATAL_FAILURE(wait_until_stopped(prompt_end));
     const std::size_t killed = shell.screen().size();
-    shell.type("kill %1\r");
-    ASSERT_TRUE(shell.wait_for("status=", 5s, killed)) << "the job should have ended\n"
-                                                       << shell.screen();
-    const std::size_t status = shell.screen().find("status=", killed);
-    ASSERT_TRUE(shell.wait_for("\r\n", 5s, status)) << shell.screen();
-    EXPECT_EQ(shell.screen().substr(status, shell.screen().find('\r', status) - status),
-              "status=143")
-        << "128 + SIGTERM";
+    run("kill %1");
+    EXPECT_TRUE(keep_until(
+        [job = pid] {
+            const Stat stat = stat_of(job);
+            return stat.state == 'Z' || stat.state == '?';
+        },
+        5s, [] { std::this_thread::sleep_for(10ms); }))
+        << "the job should have ended";
+    run("fg %1");
+    EXPECT_NE(shell.screen().find("Terminated", killed), std::string::npos) << shell.screen();
     EXPECT_EQ(output_of("stty -g"), modes);
 }
 

@@ -27,7 +27,14 @@ function(weekday_harden target)
   check_pie_supported(LANGUAGES CXX)
   set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
 
-  foreach(flag -fstack-protector-strong -fstack-clash-protection -fcf-protection)
+  # Control-flow protection: branch targets and return addresses checked in
+  # hardware where the processor can (CET on x86, BTI and PAC on 64-bit ARM).
+  if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64)$")
+    set(control_flow -mbranch-protection=standard)
+  else()
+    set(control_flow -fcf-protection)
+  endif()
+  foreach(flag -fstack-protector-strong -fstack-clash-protection ${control_flow})
     string(MAKE_C_IDENTIFIER "compiler_takes${flag}" takes)
     check_cxx_compiler_flag(${flag} ${takes})
     if(${takes})

@@ -73,8 +73,9 @@ struct Signals {
 };
 
 // Notes the caught signals instead of letting them act, and blocks them (and
-// SIGCONT): they reach the program only while it waits. A signal that
-// whoever started us ignores stays ignored.
+// SIGCONT): they reach the program only while it waits. They are blocked
+// before the handlers go in, so that none coming in between is lost. A
+// signal that whoever started us ignores stays ignored.
 void catch_signals(Signals &signals)
 {
     sigemptyset(&signals.caught);

@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -115,6 +116,8 @@ Terminal::Terminal(const std::vector<std::string> &command, Shell shell)
     if (child_ == 0) {
         if (login_tty(program_side) != 0)
             _exit(126);
+        // Should the tests die, the program goes too, rather than wait on.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
         const rlimit no_core{0, 0}; // Ctrl-\ need not leave core files
         setrlimit(RLIMIT_CORE, &no_core);
         // As a terminal emulator starts its shell: whatever started the tests

@@ -432,6 +432,7 @@ TEST_F(OutputRedirected, StopAndFgLeaveOnePrompt)
     ASSERT_TRUE(terminal.wait_for("[stopped]\r\n")) << terminal.screen();
     terminal.type("fg\r");
     ASSERT_TRUE(in_key_modes(terminal)) << terminal.screen();
+    EXPECT_FALSE(terminal.ended_within(300ms)) << "the pause should wait again";
     terminal.type("k");
     ASSERT_TRUE(terminal.ended_within(5s));
     EXPECT_EQ(terminal.screen(), "3\r\n[stopped]\r\nfg\r\n") << "no line end of ours";

@@ -391,16 +391,18 @@ protected:
 
     std::vector<std::string> command() const { return under_sh("exec \"$@\" >" + quoted(path)); }
 
-    // Waits until the pause has the terminal in key modes; whether it has.
-    static bool in_key_modes(Terminal &terminal)
+    // Waits until the pause has the terminal in key modes (and, when
+    // `prompt` is given, has written it, which it does once it has caught
+    // its signals); whether it has.
+    bool waiting(Terminal &terminal, const std::string &prompt = "") const
     {
-        keep_until(
-            [&] {
-                return terminal.ended_within(0ms) ||
-                       (terminal.modes().c_lflag & (ICANON | ECHO)) == 0;
-            },
-            10s, [] { std::this_thread::sleep_for(10ms); });
-        return !terminal.ended_within(0ms) && (terminal.modes().c_lflag & (ICANON | ECHO)) == 0;
+        const auto ready = [&] {
+            return (terminal.modes().c_lflag & (ICANON | ECHO)) == 0 &&
+                   written().find(prompt) != std::string::npos;
+        };
+        keep_until([&] { return terminal.ended_within(0ms) || ready(); }, 10s,
+                   [] { std::this_thread::sleep_for(10ms); });
+        return !terminal.ended_within(0ms) && ready();
     }
 
     std::string written() const
@@ -414,7 +416,7 @@ TEST_F(OutputRedirected, PauseWaitsForAKey)
 {
     Terminal terminal(command());
     terminal.type("3\n");
-    ASSERT_TRUE(in_key_modes(terminal)) << terminal.screen();
+    ASSERT_TRUE(waiting(terminal, with_prompt("sabado"))) << terminal.screen();
     terminal.type("k");
     ASSERT_TRUE(terminal.ended_within(5s)) << "one key, without Enter, should end the pause";
     EXPECT_TRUE(WIFEXITED(terminal.status()) && WEXITSTATUS(terminal.status()) == 0);
@@ -427,11 +429,11 @@ TEST_F(OutputRedirected, StopAndFgLeaveOnePrompt)
 {
     Terminal terminal(command(), Shell::plain);
     terminal.type("3\n");
-    ASSERT_TRUE(in_key_modes(terminal)) << terminal.screen();
+    ASSERT_TRUE(waiting(terminal, with_prompt("sabado"))) << terminal.screen();
     terminal.type("\x1a");
     ASSERT_TRUE(terminal.wait_for("[stopped]\r\n")) << terminal.screen();
     terminal.type("fg\r");
-    ASSERT_TRUE(in_key_modes(terminal)) << terminal.screen();
+    ASSERT_TRUE(waiting(terminal)) << terminal.screen();
     EXPECT_FALSE(terminal.ended_within(300ms)) << "the pause should wait again";
     terminal.type("k");
     ASSERT_TRUE(terminal.ended_within(5s));
@@ -445,7 +447,7 @@ TEST_F(OutputRedirected, KilledLeavesTheFileAsWritten)
 {
     Terminal terminal(command());
     terminal.type("3\n");
-    ASSERT_TRUE(in_key_modes(terminal)) << terminal.screen();
+    ASSERT_TRUE(waiting(terminal, with_prompt("sabado"))) << terminal.screen();
     kill(terminal.pid(), SIGTERM);
     ASSERT_TRUE(terminal.ended_within(5s));
     EXPECT_TRUE(WIFSIGNALED(terminal.status()) && WTERMSIG(terminal.status()) == SIGTERM);

@@ -15,9 +15,14 @@ dir=$2
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=" # no offers to install Mono or Gecko
 
+# Stops each prefix's wineserver and the Windows processes it runs, and
+# waits until they have gone.
 stop() {
     for prefix in "$dir/prefix" "$dir/without-cmd"; do
-        [ -d "$prefix" ] && WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
+        if [ -d "$prefix" ]; then
+            WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
+            WINEPREFIX=$prefix wineserver -w 2>/dev/null || true
+        fi
     done
 }
 

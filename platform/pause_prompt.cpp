@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <iterator>
 
 namespace {
@@ -80,11 +79,13 @@ const char *locale_for_messages()
 
 const char *pause_prompt()
 {
-    const char *locale = locale_for_messages();
+    const char *const locale = locale_for_messages();
+    if (locale == nullptr)
+        return translations[0].prompt;
+    const char *const locale_end = end_of(locale, '\0');
     // As in gettext, LANGUAGE does not count in the C locale.
-    const char *list = std::getenv("LANGUAGE");
-    if (list != nullptr && locale != nullptr && std::strcmp(locale, "C") != 0 &&
-        std::strcmp(locale, "POSIX") != 0) {
+    const char *const list = std::getenv("LANGUAGE");
+    if (list != nullptr && !same("C", locale, locale_end) && !same("POSIX", locale, locale_end)) {
         for (const char *entry = list; *entry != '\0';) {
             const char *end = end_of(entry, ':');
             if (const char *prompt = prompt_for(entry, end))
@@ -92,9 +93,6 @@ const char *pause_prompt()
             entry = *end == ':' ? end + 1 : end;
         }
     }
-    if (locale != nullptr) {
-        if (const char *prompt = prompt_for(locale, end_of(locale, '\0')))
-            return prompt;
-    }
-    return translations[0].prompt;
+    const char *const prompt = prompt_for(locale, locale_end);
+    return prompt != nullptr ? prompt : translations[0].prompt;
 }

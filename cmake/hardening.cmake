@@ -7,6 +7,21 @@ include(CheckPIESupported)
 
 option(WEEKDAY_HARDENING "Build with stack protection, fortified calls, PIE and full RELRO" ON)
 
+# Control-flow protection: branch targets and return addresses checked in
+# hardware where the processor can (CET on x86, BTI and PAC on 64-bit ARM).
+function(weekday_protect_control_flow target)
+  if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64)$")
+    set(flag -mbranch-protection=standard)
+  else()
+    set(flag -fcf-protection)
+  endif()
+  string(MAKE_C_IDENTIFIER "compiler_takes${flag}" takes)
+  check_cxx_compiler_flag(${flag} ${takes})
+  if(${takes})
+    target_compile_options(${target} PRIVATE ${flag})
+  endif()
+endfunction()
+
 function(weekday_harden target)
   if(NOT WEEKDAY_HARDENING)
     return()
@@ -27,20 +42,14 @@ function(weekday_harden target)
   check_pie_supported(LANGUAGES CXX)
   set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
 
-  # Control-flow protection: branch targets and return addresses checked in
-  # hardware where the processor can (CET on x86, BTI and PAC on 64-bit ARM).
-  if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64)$")
-    set(control_flow -mbranch-protection=standard)
-  else()
-    set(control_flow -fcf-protection)
-  endif()
-  foreach(flag -fstack-protector-strong -fstack-clash-protection ${control_flow})
+  foreach(flag -fstack-protector-strong -fstack-clash-protection)
     string(MAKE_C_IDENTIFIER "compiler_takes${flag}" takes)
     check_cxx_compiler_flag(${flag} ${takes})
     if(${takes})
       target_compile_options(${target} PRIVATE ${flag})
     endif()
   endforeach()
+  weekday_protect_control_flow(${target})
 
   # Fortified calls need the optimiser. The level replaces any that the
   # compiler or the flags set before, which would otherwise be a redefinition.

@@ -60,7 +60,7 @@ void show(const char *text)
 // terminal may have been someone else's.
 void note_continues(struct sigaction &saved)
 {
-    struct sigaction noter {};
+    struct sigaction noter = {};
     noter.sa_handler = note_continue;
     sigemptyset(&noter.sa_mask);
     (void)sigaction(SIGCONT, &noter, &saved);
@@ -88,7 +88,7 @@ void catch_signals(Signals &signals)
     (void)sigprocmask(SIG_BLOCK, &signals.caught, &signals.original_mask);
     pending_signal = 0;
 
-    struct sigaction catcher {};
+    struct sigaction catcher = {};
     catcher.sa_handler = note_signal;
     sigemptyset(&catcher.sa_mask);
     catcher.sa_flags = 0; // no SA_RESTART: a signal has to end the wait
@@ -214,7 +214,7 @@ void read_key(int fd)
 void pause_on_terminal(int fd, const char *prompt)
 {
     const bool screen = isatty(STDOUT_FILENO) != 0;
-    struct sigaction saved_continue {};
+    struct sigaction saved_continue = {};
     note_continues(saved_continue);
     for (bool first = true;; first = false) {
         termios found{};

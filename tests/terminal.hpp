@@ -2,6 +2,7 @@
 #define WEEKDAY_TESTS_TERMINAL_HPP
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,7 +17,7 @@ using namespace std::chrono_literals;
 // stand-in writes "[stopped]" and reads a command line: "bg" resumes the job
 // in the background, anything else (a line end alone, "fg") brings it back
 // into the foreground.
-enum class Shell {
+enum class Shell : std::uint8_t {
     none,
     // Leaves the terminal's modes alone and reads its commands in whatever
     // modes it finds, as dash does.

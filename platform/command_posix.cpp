@@ -8,6 +8,7 @@
 // they take their usual course, and after a stop the wait starts over.
 
 #include "command.hpp"
+#include "key_syntax.hpp"
 #include "pause_prompt.hpp"
 
 #include <cerrno>
@@ -162,30 +163,6 @@ bool wait_for_input(int fd, const Signals &signals)
         ready = pselect(fd + 1, &readable, nullptr, nullptr, nullptr, &signals.original_mask);
     } while (ready < 0 && errno == EINTR);
     return ready == 1;
-}
-
-// Whether the bytes read so far are the beginning of a key that sends more:
-// an escape sequence not yet at its final byte, or a part of a UTF-8
-// character. A lone ESC may be the Escape key itself or the start of one;
-// ESC before another key's bytes is Alt with that key.
-bool key_incomplete(const unsigned char *key, std::size_t length)
-{
-    if (key[0] == '\033') {
-        if (length == 1)
-            return true;
-        if (key[1] == 'O') // SS3: one final byte
-            return length == 2;
-        if (key[1] != '[')
-            return key_incomplete(key + 1, length - 1);
-        if (length == 2)
-            return true;
-        if (key[2] == '[') // the Linux console's F1 to F5: ESC [ [ letter
-            return length == 3;
-        const unsigned char last = key[length - 1];
-        return last < 0x40 || last > 0x7e; // parameters until the final byte
-    }
-    const std::size_t needed = key[0] >= 0xf0 ? 4 : key[0] >= 0xe0 ? 3 : key[0] >= 0xc0 ? 2 : 1;
-    return length < needed;
 }
 
 // Reads one key press, whatever bytes it sends, each after the one before

@@ -83,6 +83,13 @@ INSTANTIATE_TEST_SUITE_P(
                     Press{"alt_arrow_up_after_two_escapes", {"\x1b\x1b", "[A"}},
                     Press{"alt_F1_in_two_pieces", {"\x1b\x1bO", "P"}},
                     Press{"alt_e_acute_in_two_pieces", {"\x1b\xc3", "\xa9"}},
+                    // one byte at a time: keys whose syntax goes beyond ESC [
+                    Press{"shift_F1_konsole_bytewise", {"\x1b", "O", "2", "P"}},
+                    Press{"shift_F1_vte_bytewise", {"\x1b", "O", "1", ";", "2", "P"}},
+                    Press{"vt52_keypad_bytewise", {"\x1b", "?", "q"}},
+                    Press{"F5_8bit_bytewise", {"\x9b", "1", "5", "~"}},
+                    Press{"F1_8bit_bytewise", {"\x8f", "P"}},
+                    Press{"shift_F11_rxvt_bytewise", {"\x1b", "[", "2", "3", "$"}},
                     // a paste: the first key is the press, the rest is dropped
                     Press{"paste", {"kecho pasted\r"}}),
     [](const testing::TestParamInfo<Press> &info) { return std::string(info.param.label); });

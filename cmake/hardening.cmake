@@ -7,18 +7,22 @@ include(CheckPIESupported)
 
 option(WEEKDAY_HARDENING "Build with stack protection, fortified calls, PIE and full RELRO" ON)
 
-# Control-flow protection: branch targets and return addresses checked in
-# hardware where the processor can (CET on x86, BTI and PAC on 64-bit ARM).
-function(weekday_protect_control_flow target)
-  if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64)$")
-    set(flag -mbranch-protection=standard)
-  else()
-    set(flag -fcf-protection)
-  endif()
+# Compiles the target with the flag, where the compiler takes it.
+function(weekday_compile_with target flag)
   string(MAKE_C_IDENTIFIER "compiler_takes${flag}" takes)
   check_cxx_compiler_flag(${flag} ${takes})
   if(${takes})
     target_compile_options(${target} PRIVATE ${flag})
+  endif()
+endfunction()
+
+# Control-flow protection: branch targets and return addresses checked in
+# hardware where the processor can (CET on x86, BTI and PAC on 64-bit ARM).
+function(weekday_protect_control_flow target)
+  if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64)$")
+    weekday_compile_with(${target} -mbranch-protection=standard)
+  else()
+    weekday_compile_with(${target} -fcf-protection)
   endif()
 endfunction()
 
@@ -42,13 +46,8 @@ function(weekday_harden target)
   check_pie_supported(LANGUAGES CXX)
   set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
 
-  foreach(flag -fstack-protector-strong -fstack-clash-protection)
-    string(MAKE_C_IDENTIFIER "compiler_takes${flag}" takes)
-    check_cxx_compiler_flag(${flag} ${takes})
-    if(${takes})
-      target_compile_options(${target} PRIVATE ${flag})
-    endif()
-  endforeach()
+  weekday_compile_with(${target} -fstack-protector-strong)
+  weekday_compile_with(${target} -fstack-clash-protection)
   weekday_protect_control_flow(${target})
 
   # Fortified calls need the optimiser. The level replaces any that the

@@ -78,6 +78,10 @@ INSTANTIATE_TEST_SUITE_P(
             "language_skips_untranslated", {"LANG=en_US.UTF-8", "LANGUAGE=fr:de:pt_PT"}, european},
         Environment{"language_empty_entries", {"LANG=en_US.UTF-8", "LANGUAGE=::pt_PT"}, european},
         Environment{"language_none_we_have", {"LANG=pt_BR.UTF-8", "LANGUAGE=fr:de"}, brazilian},
+        // the list ends where its variable does, whatever follows in memory
+        Environment{"language_ends_with_its_variable",
+                    {"LANG=en_US.UTF-8", "LANGUAGE=fr", "ZZ=x:pt_PT"},
+                    english},
         Environment{"language_in_c", {"LANG=C", "LANGUAGE=pt_BR"}, english},
         Environment{"language_in_posix", {"LC_ALL=POSIX", "LANGUAGE=pt_BR"}, english},
         Environment{"language_with_no_locale", {"LANGUAGE=pt_BR"}, english},

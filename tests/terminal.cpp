@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <ctime>
 #include <stdexcept>
 
 #include <fcntl.h>
@@ -50,8 +51,39 @@ std::string read_command(Shell shell)
     return line;
 }
 
+// Runs the program the way su does: a stop of the program stops the
+// wrapper too, and bringing the wrapper back brings a second SIGCONT.
+[[noreturn]] void run_like_su(const std::vector<std::string> &command)
+{
+    const pid_t program = fork();
+    if (program < 0)
+        _exit(126);
+    if (program == 0)
+        exec(command);
+    // The keyboard's signals are the program's to take.
+    for (const int signo : {SIGINT, SIGQUIT, SIGTSTP})
+        (void)signal(signo, SIG_IGN);
+    for (;;) {
+        int status = 0;
+        if (waitpid(program, &status, WUNTRACED) != program)
+            _exit(126);
+        if (WIFSTOPPED(status)) {
+            kill(getpid(), SIGSTOP);
+            const timespec moment{0, 100000000}; // 100 ms
+            nanosleep(&moment, nullptr);
+            kill(program, SIGCONT);
+            continue;
+        }
+        if (WIFSIGNALED(status)) {
+            (void)signal(WTERMSIG(status), SIG_DFL);
+            (void)raise(WTERMSIG(status));
+        }
+        _exit(WEXITSTATUS(status));
+    }
+}
+
 // The job-control part of a shell, just enough to stop and resume one job.
-[[noreturn]] void run_as_job(const std::vector<std::string> &command, Shell shell)
+[[noreturn]] void run_as_job(const std::vector<std::string> &command, Shell shell, Wrapper wrapper)
 {
     (void)signal(SIGTTOU, SIG_IGN);
     termios own{};
@@ -63,6 +95,8 @@ std::string read_command(Shell shell)
         setpgid(0, 0);
         tcsetpgrp(STDIN_FILENO, getpid());
         (void)signal(SIGTTOU, SIG_DFL);
+        if (wrapper == Wrapper::su)
+            run_like_su(command);
         exec(command);
     }
     setpgid(job, job);
@@ -104,7 +138,7 @@ std::string read_command(Shell shell)
 
 } // namespace
 
-Terminal::Terminal(const std::vector<std::string> &command, Shell shell)
+Terminal::Terminal(const std::vector<std::string> &command, Shell shell, Wrapper wrapper)
 {
     int program_side = -1;
     if (openpty(&master_, &program_side, nullptr, nullptr, nullptr) != 0)
@@ -129,7 +163,7 @@ Terminal::Terminal(const std::vector<std::string> &command, Shell shell)
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);
         if (shell != Shell::none)
-            run_as_job(command, shell);
+            run_as_job(command, shell, wrapper);
         exec(command);
     }
     close(program_side);

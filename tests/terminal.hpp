@@ -30,13 +30,24 @@ enum class Shell : std::uint8_t {
     line_editor,
 };
 
+// What runs the program inside the stand-in shell's job, if anything.
+enum class Wrapper : std::uint8_t {
+    none,
+    // As su and runuser run a command: a parent in the same job that, when
+    // the program stops, stops itself, and once brought back, passes on a
+    // SIGCONT of its own to the program (here a moment later, as on a busy
+    // machine).
+    su,
+};
+
 // A program running on a pseudo-terminal of its own, typed at and watched
 // the way a person at a terminal would.
 class Terminal {
 public:
     // The terminal becomes the program's controlling terminal, or that of
     // the stand-in shell that runs it.
-    explicit Terminal(const std::vector<std::string> &command, Shell shell = Shell::none);
+    explicit Terminal(const std::vector<std::string> &command, Shell shell = Shell::none,
+                      Wrapper wrapper = Wrapper::none);
     ~Terminal();
     Terminal(const Terminal &) = delete;
     Terminal &operator=(const Terminal &) = delete;

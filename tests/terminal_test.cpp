@@ -221,12 +221,14 @@ const Stop stop_by_sigttou{{nullptr, SIGTTOU}, true};
 const Stop stop_by_sigttin{{nullptr, SIGTTIN}, true};
 const Stop stop_by_sigstop{{nullptr, SIGSTOP}, false};
 const Stop ctrl_z_then_bg{ctrl_z, true, true};
+const Stop sigstop_then_bg{{nullptr, SIGSTOP}, false, true};
 
 struct Stops {
     const char *label;
     Shell shell;
     std::vector<Stop> stops;
     Signal last; // what ends the last pause: a key (signo 0) or a signal
+    Wrapper wrapper = Wrapper::none;
 };
 
 std::ostream &operator<<(std::ostream &os, const Stops &s)
@@ -244,7 +246,7 @@ class JobControl : public testing::TestWithParam<Stops> {};
 TEST_P(JobControl, FgWaitsAgain)
 {
     const Shell shell = GetParam().shell;
-    Terminal terminal(target.command, shell);
+    Terminal terminal(target.command, shell, GetParam().wrapper);
     const termios before = terminal.modes();
     terminal.type("4\n");
     ASSERT_TRUE(terminal.wait_for(with_prompt("sexta"))) << terminal.screen();
@@ -263,23 +265,31 @@ TEST_P(JobControl, FgWaitsAgain)
         if (stop.catchable && shell == Shell::plain) {
             EXPECT_TRUE(same_modes(terminal.modes(), before)) << "put back while stopped";
         }
+        // A shell reading in the program's key modes (after SIGSTOP) echoes
+        // nothing; the rest echo the command.
+        bool echoed = stop.catchable || shell == Shell::line_editor;
         if (stop.bg_first) {
+            const termios shells = terminal.modes();
             const std::size_t in_background = terminal.screen().size();
             terminal.type("bg\r");
             ASSERT_TRUE(terminal.wait_for("[stopped]\r\n", 10s, in_background))
                 << "in the background, it should stop for the terminal\n"
                 << terminal.screen();
-            EXPECT_EQ(terminal.screen().substr(in_background), "bg\r\n[stopped]\r\n")
+            EXPECT_EQ(terminal.screen().substr(in_background),
+                      (echoed ? "bg\r\n" : "") + std::string("[stopped]\r\n"))
                 << "nothing written from the background";
+            // The modes a line editor has set are not the program's to change
+            // from the background; its own key modes, which a plain shell
+            // leaves after SIGSTOP, it puts back.
+            EXPECT_TRUE(same_modes(terminal.modes(), shell == Shell::plain ? before : shells))
+                << "the terminal changed from the background";
+            echoed = true;
         }
 
         const std::size_t resumed = terminal.screen().size();
         terminal.type("fg\r");
         ASSERT_TRUE(terminal.wait_for(pause_prompt, 10s, resumed)) << terminal.screen();
         EXPECT_FALSE(terminal.ended_within(300ms)) << "the pause should wait again";
-        // A shell reading in the program's key modes (after SIGSTOP) echoes
-        // nothing; the rest echo the command.
-        const bool echoed = stop.catchable || shell == Shell::line_editor;
         EXPECT_EQ(terminal.screen().substr(resumed),
                   std::string(echoed ? "fg\r\n" : "") + std::string(pause_prompt))
             << "one prompt, once";
@@ -303,6 +313,36 @@ TEST_P(JobControl, FgWaitsAgain)
 
 const Signal key{"k", 0};
 
+// Sent to the background, the pause stops for the terminal; a kill sent then
+// (SIGTERM and SIGCONT, as `kill %1` sends them) ends it there and then, with
+// the terminal as it was.
+TEST(JobControlKill, WhileStoppedForTheTerminalEndsIt)
+{
+    Terminal terminal(target.command, Shell::plain);
+    const termios before = terminal.modes();
+    terminal.type("4\n");
+    ASSERT_TRUE(terminal.wait_for(with_prompt("sexta"))) << terminal.screen();
+    const pid_t job = child_of(terminal.pid());
+    ASSERT_GT(job, 0);
+    terminal.type(ctrl_z.keys);
+    ASSERT_TRUE(terminal.wait_for("[stopped]\r\n")) << terminal.screen();
+    const std::size_t in_background = terminal.screen().size();
+    terminal.type("bg\r");
+    ASSERT_TRUE(terminal.wait_for("[stopped]\r\n", 10s, in_background)) << terminal.screen();
+
+    kill(job, SIGTERM);
+    kill(job, SIGCONT);
+    EXPECT_TRUE(keep_until([&] { return stat_of(job).state == 'Z'; }, 5s,
+                           [] { std::this_thread::sleep_for(10ms); }))
+        << "the job should have ended, not be " << stat_of(job).state;
+    // The stand-in collects it at the next command, and ends as it did.
+    terminal.type("fg\r");
+    ASSERT_TRUE(terminal.ended_within(5s));
+    EXPECT_TRUE(WIFSIGNALED(terminal.status()) && WTERMSIG(terminal.status()) == SIGTERM)
+        << terminal.status();
+    EXPECT_TRUE(same_modes(terminal.modes(), before));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Stops, JobControl,
     testing::Values(
@@ -317,11 +357,44 @@ INSTANTIATE_TEST_SUITE_P(
         Stops{"ctrl_c_after_bg_under_a_line_editor",
               Shell::line_editor,
               {stop_by_ctrl_z, ctrl_z_then_bg},
-              ctrl_c}),
+              ctrl_c},
+        // stopped from outside, then sent to the background
+        Stops{"sigstop_then_bg", Shell::plain, {sigstop_then_bg}, key},
+        Stops{"sigstop_then_bg_under_a_line_editor", Shell::line_editor, {sigstop_then_bg}, key},
+        // one fg, two SIGCONTs: the shell's, and su's passed on
+        Stops{"ctrl_z_under_su", Shell::plain, {stop_by_ctrl_z, stop_by_ctrl_z}, key, Wrapper::su},
+        Stops{"ctrl_z_under_su_and_a_line_editor",
+              Shell::line_editor,
+              {stop_by_ctrl_z},
+              ctrl_c,
+              Wrapper::su}),
     [](const testing::TestParamInfo<Stops> &info) { return std::string(info.param.label); });
 
 // Ctrl-C typed while the pause still tells the Escape key from the start of
 // a longer key interrupts the program, as it does while the pause waits.
+// With no shell to bring it back (the program leads its own session, as
+// under script or ssh -t), Ctrl-Z cannot stop the program: it changes
+// nothing on the screen or the terminal, and the pause goes on.
+TEST(Pause, CtrlZThatCannotStopChangesNothing)
+{
+    Terminal terminal(target.command);
+    terminal.type("3\n");
+    ASSERT_TRUE(terminal.wait_for(with_prompt("sabado"))) << terminal.screen();
+    const std::size_t prompt_end = terminal.screen().size();
+    const termios waiting = terminal.modes();
+
+    terminal.type(ctrl_z.keys);
+    EXPECT_FALSE(terminal.ended_within(500ms));
+    EXPECT_EQ(terminal.screen().substr(prompt_end), "");
+    EXPECT_TRUE(same_modes(terminal.modes(), waiting)) << "still in key modes";
+
+    terminal.type("k");
+    ASSERT_TRUE(terminal.ended_within(5s));
+    EXPECT_TRUE(WIFEXITED(terminal.status()) && WEXITSTATUS(terminal.status()) == 0)
+        << terminal.status();
+    EXPECT_EQ(terminal.screen().substr(prompt_end), "\r\n");
+}
+
 TEST(Pause, CtrlCJustAfterEscapeStillInterrupts)
 {
     Terminal terminal(target.command);

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -18,6 +20,7 @@
 #include "process.hpp"
 #include "target.hpp"
 #include "terminal.hpp"
+#include "terminfo.hpp"
 
 namespace {
 
@@ -93,6 +96,57 @@ INSTANTIATE_TEST_SUITE_P(
                     // a paste: the first key is the press, the rest is dropped
                     Press{"paste", {"kecho pasted\r"}}),
     [](const testing::TestParamInfo<Press> &info) { return std::string(info.param.label); });
+
+// Every key that terminfo gives a handful of common terminal types, one byte
+// every 50 ms as over a slow remote link: each ends the pause with one
+// press, and leaves nothing for the shell. Run many programs at a time, each
+// on a terminal of its own.
+TEST(KeysOfTerminfo, EachEndsThePauseByteByByte)
+{
+    std::set<std::string> all;
+    for (const char *type : {"xterm-256color", "vte-256color", "konsole-256color",
+                             "rxvt-unicode-256color", "linux", "xterm-8bit", "vt52"}) {
+        const std::set<std::string> keys = terminfo_keys(type);
+        if (keys.empty())
+            GTEST_SKIP() << "infocmp does not know " << type << " (ncurses-bin, ncurses-term)";
+        all.insert(keys.begin(), keys.end());
+    }
+    // The terminal turns these into signals (linux's kspd is Ctrl-Z).
+    for (const char *signal_key : {"\x03", "\x1a", "\x1c"})
+        all.erase(signal_key);
+    const std::vector<std::string> keys(all.begin(), all.end());
+    constexpr std::size_t at_a_time = 24;
+    for (std::size_t first = 0; first < keys.size(); first += at_a_time) {
+        const std::vector<std::string> batch(
+            keys.begin() + static_cast<std::ptrdiff_t>(first),
+            keys.begin() + static_cast<std::ptrdiff_t>(std::min(first + at_a_time, keys.size())));
+        std::vector<std::unique_ptr<Terminal>> terminals;
+        std::vector<std::size_t> prompt_ends;
+        std::size_t longest = 0;
+        for (const std::string &key : batch) {
+            terminals.push_back(std::make_unique<Terminal>(target.command));
+            terminals.back()->type("3\n");
+            longest = std::max(longest, key.size());
+        }
+        for (const auto &terminal : terminals) {
+            ASSERT_TRUE(terminal->wait_for(with_prompt("sabado"))) << terminal->screen();
+            prompt_ends.push_back(terminal->screen().size());
+        }
+        for (std::size_t at = 0; at < longest; ++at) {
+            for (std::size_t i = 0; i < batch.size(); ++i) {
+                if (at < batch[i].size())
+                    terminals[i]->type(batch[i].substr(at, 1));
+            }
+            std::this_thread::sleep_for(50ms);
+        }
+        for (std::size_t i = 0; i < batch.size(); ++i) {
+            const std::string key = testing::PrintToString(batch[i]);
+            ASSERT_TRUE(terminals[i]->ended_within(5s)) << key;
+            EXPECT_EQ(terminals[i]->screen().substr(prompt_ends[i]), "\r\n") << key;
+            EXPECT_EQ(terminals[i]->unread_input(), "") << key;
+        }
+    }
+}
 
 TEST(Pause, KeysTypedBeforeThePromptDoNotCount)
 {

@@ -76,7 +76,7 @@ void note_continues(struct sigaction &saved)
 bool continue_passed_on()
 {
     const pid_t by = continued_by;
-    return by > 0 && by != getpid() && getpgid(by) == getpgrp();
+    return by > 0 && getpgid(by) == getpgid(0);
 }
 
 // Whether the stop signals can stop the program at all. Not when its process
@@ -85,7 +85,7 @@ bool continue_passed_on()
 // and the pause leaves them to it.
 bool can_be_stopped()
 {
-    return getpgrp() != getsid(0);
+    return getpgid(0) != getsid(0);
 }
 
 bool is_stop_signal(int signo)
@@ -198,7 +198,7 @@ bool set_key_modes(int fd, termios &found, bool keep)
 // not ours to change. Whether the modes are back.
 bool restore_modes(int fd, const termios &found)
 {
-    if (tcgetpgrp(fd) == getpgrp())
+    if (tcgetpgrp(fd) == getpgid(0))
         return tcsetattr(fd, TCSAFLUSH, &found) == 0;
     termios now{};
     return tcgetattr(fd, &now) == 0 && same_modes(now, key_modes_from(found)) &&

@@ -123,10 +123,10 @@ TEST(KeysOfTerminfo, EachEndsThePauseByteByByte)
         std::vector<std::unique_ptr<Terminal>> terminals;
         std::vector<std::size_t> prompt_ends;
         std::size_t longest = 0;
-        for (const std::string &key : batch) {
+        for (const std::string &sequence : batch) {
             terminals.push_back(std::make_unique<Terminal>(target.command));
             terminals.back()->type("3\n");
-            longest = std::max(longest, key.size());
+            longest = std::max(longest, sequence.size());
         }
         for (const auto &terminal : terminals) {
             ASSERT_TRUE(terminal->wait_for(with_prompt("sabado"))) << terminal->screen();
@@ -140,10 +140,10 @@ TEST(KeysOfTerminfo, EachEndsThePauseByteByByte)
             std::this_thread::sleep_for(50ms);
         }
         for (std::size_t i = 0; i < batch.size(); ++i) {
-            const std::string key = testing::PrintToString(batch[i]);
-            ASSERT_TRUE(terminals[i]->ended_within(5s)) << key;
-            EXPECT_EQ(terminals[i]->screen().substr(prompt_ends[i]), "\r\n") << key;
-            EXPECT_EQ(terminals[i]->unread_input(), "") << key;
+            const std::string sequence = testing::PrintToString(batch[i]);
+            ASSERT_TRUE(terminals[i]->ended_within(5s)) << sequence;
+            EXPECT_EQ(terminals[i]->screen().substr(prompt_ends[i]), "\r\n") << sequence;
+            EXPECT_EQ(terminals[i]->unread_input(), "") << sequence;
         }
     }
 }

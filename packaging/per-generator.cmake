@@ -1,0 +1,15 @@
+# Read by CPack for each generator: the Debian package has the program
+# linked against the system's C library, the tarball the one that needs none,
+# under a folder of the tarball's name.
+if(CPACK_GENERATOR STREQUAL "TGZ")
+  set(CPACK_COMPONENTS_ALL ${CPACK_TARBALL_PROGRAM} documentation)
+  set(CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY ON)
+else()
+  set(CPACK_COMPONENTS_ALL program documentation)
+endif()
+
+if(CPACK_GENERATOR STREQUAL "DEB" AND CPACK_WEEKDAY_CROSS_READELF)
+  include(${CMAKE_CURRENT_LIST_DIR}/glibc-depends.cmake)
+  glibc_depends(${CPACK_WEEKDAY_PROGRAM} ${CPACK_WEEKDAY_CROSS_READELF} CPACK_DEBIAN_PACKAGE_DEPENDS)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
+endif()

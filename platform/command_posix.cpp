@@ -12,13 +12,12 @@
 #include "key_syntax.hpp"
 #include "pause_prompt.hpp"
 
-#include <cerrno>
-#include <csignal>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-
+#include <errno.h>
 #include <poll.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
 #include <sys/select.h>
 #include <termios.h>
 #include <unistd.h>
@@ -34,9 +33,9 @@ constexpr int caught_count = sizeof caught_signals / sizeof caught_signals[0];
 // key takes to count. Readline waits 500 ms, vim 100.
 constexpr int key_grace_ms = 300;
 
-volatile std::sig_atomic_t pending_signal;
-volatile std::sig_atomic_t continued;
-volatile std::sig_atomic_t continued_by; // the process that sent the last SIGCONT, if known
+volatile sig_atomic_t pending_signal;
+volatile sig_atomic_t continued;
+volatile sig_atomic_t continued_by; // the process that sent the last SIGCONT, if known
 
 } // namespace
 
@@ -56,8 +55,8 @@ namespace {
 
 void show(const char *text)
 {
-    (void)std::fputs(text, stdout);
-    (void)std::fflush(stdout);
+    (void)fputs(text, stdout);
+    (void)fflush(stdout);
 }
 
 // Notes every SIGCONT, for as long as the pause lasts: after a stop, the
@@ -170,7 +169,7 @@ termios key_modes_from(const termios &modes)
 bool same_modes(const termios &a, const termios &b)
 {
     return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-           a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+           a.c_lflag == b.c_lflag && memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
 // Switches off line editing and echo, dropping whatever was typed before:
@@ -219,7 +218,11 @@ bool wait_for_input(int fd, const Signals &signals)
             return false;
         fd_set readable;
         FD_ZERO(&readable);
+        // musl's FD_SET takes the descriptor as unsigned.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wsign-conversion"
         FD_SET(fd, &readable);
+#pragma GCC diagnostic pop
         ready = pselect(fd + 1, &readable, nullptr, nullptr, nullptr, &signals.original_mask);
     } while (ready < 0 && errno == EINTR);
     return ready == 1;
@@ -231,7 +234,7 @@ bool wait_for_input(int fd, const Signals &signals)
 void read_key(int fd)
 {
     unsigned char key[32];
-    std::size_t length = 0;
+    size_t length = 0;
     do {
         ssize_t got = 0;
         while ((got = read(fd, key + length, 1)) < 0 && errno == EINTR) {
@@ -281,7 +284,7 @@ void pause_on_terminal(int fd, const char *prompt)
         // ("Terminated", "Stopped") off the prompt.
         if (had && signo != SIGINT && screen)
             show("\n");
-        (void)std::raise(signo); // returns only after a stop
+        (void)raise(signo); // returns only after a stop
     }
     (void)sigaction(SIGCONT, &saved_continue, nullptr);
 }
@@ -306,8 +309,8 @@ void pause_for_key()
 
 int run_command(const char *command)
 {
-    if (std::strcmp(command, "PAUSE") != 0)
-        return std::system(command); // NOLINT(cert-env33-c): any other command
+    if (strcmp(command, "PAUSE") != 0)
+        return system(command); // NOLINT(cert-env33-c): any other command
     pause_for_key();
     return 0;
 }

@@ -1,8 +1,8 @@
 #include "command.hpp"
 
-#include <cstdlib>
+#include <stdlib.h>
 
 int run_command(const char *command)
 {
-    return std::system(command); // NOLINT(cert-env33-c): that is the job
+    return system(command); // NOLINT(cert-env33-c): that is the job
 }

@@ -18,7 +18,7 @@ bool parameter(unsigned char c)
 // After the CSI: parameters and intermediates up to a final byte, '@' to
 // '~'. rxvt's Shift with an editing key ends in '$' instead (ESC [ 2 3 $).
 // The Linux console's F1 to F5 are ESC [ [ and a letter.
-bool csi_incomplete(const unsigned char *rest, std::size_t length)
+bool csi_incomplete(const unsigned char *rest, size_t length)
 {
     if (length == 0)
         return true;
@@ -32,7 +32,7 @@ bool csi_incomplete(const unsigned char *rest, std::size_t length)
 
 // After the SS3: a final byte, perhaps after parameters, as konsole's and
 // VTE's Shift+F1 (ESC O 2 P, or ESC O 1 ; 2 P).
-bool ss3_incomplete(const unsigned char *rest, std::size_t length)
+bool ss3_incomplete(const unsigned char *rest, size_t length)
 {
     return length == 0 || parameter(rest[length - 1]);
 }
@@ -42,7 +42,7 @@ bool ss3_incomplete(const unsigned char *rest, std::size_t length)
 // A lone ESC may be the Escape key itself or the start of a longer key; ESC
 // before another key's bytes is Alt with that key. The 8-bit CSI and SS3
 // cannot begin a UTF-8 character, so a terminal that sends them means them.
-bool key_incomplete(const unsigned char *key, std::size_t length)
+bool key_incomplete(const unsigned char *key, size_t length)
 {
     switch (key[0]) {
     case escape:
@@ -65,6 +65,6 @@ bool key_incomplete(const unsigned char *key, std::size_t length)
     default:
         break;
     }
-    const std::size_t needed = key[0] >= 0xf0 ? 4 : key[0] >= 0xe0 ? 3 : key[0] >= 0xc0 ? 2 : 1;
+    const size_t needed = key[0] >= 0xf0 ? 4 : key[0] >= 0xe0 ? 3 : key[0] >= 0xc0 ? 2 : 1;
     return length < needed;
 }

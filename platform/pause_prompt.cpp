@@ -1,8 +1,6 @@
 #include "pause_prompt.hpp"
 
-#include <algorithm>
-#include <cstdlib>
-#include <iterator>
+#include <stdlib.h>
 
 namespace {
 
@@ -56,19 +54,19 @@ const char *prompt_for(const char *name, const char *end)
     while (territory_end != end && *territory_end != '.' && *territory_end != '@')
         ++territory_end;
 
-    const Translation *const found =
-        std::find_if(std::begin(translations), std::end(translations), [&](const Translation &t) {
-            return same(t.language, name, language_end) &&
-                   (t.territory == nullptr || same(t.territory, territory, territory_end));
-        });
-    return found != std::end(translations) ? found->prompt : nullptr;
+    for (const Translation &t : translations) {
+        if (same(t.language, name, language_end) &&
+            (t.territory == nullptr || same(t.territory, territory, territory_end)))
+            return t.prompt;
+    }
+    return nullptr;
 }
 
 const char *locale_for_messages()
 {
     static const char *const variables[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
     for (const char *variable : variables) {
-        const char *value = std::getenv(variable);
+        const char *value = getenv(variable);
         if (value != nullptr && *value != '\0')
             return value;
     }
@@ -84,7 +82,7 @@ const char *pause_prompt()
         return translations[0].prompt;
     const char *const locale_end = end_of(locale, '\0');
     // As in gettext, LANGUAGE does not count in the C locale.
-    const char *const list = std::getenv("LANGUAGE");
+    const char *const list = getenv("LANGUAGE");
     if (list != nullptr && !same("C", locale, locale_end) && !same("POSIX", locale, locale_end)) {
         for (const char *entry = list; *entry != '\0';) {
             const char *end = end_of(entry, ':');

@@ -1,0 +1,43 @@
+# musl, the C library made for static linking, as Debian's musl-dev installs
+# it for each processor (musl-dev:armhf and so on, side by side): the
+# tarball's program is linked statically against it, as a static PIE.
+#
+# It is built the way musl supports: compiled against musl's headers alone
+# (the gcc specs of musl-dev put them in place of every system header, the
+# C++ library's included), and linked from musl's start files and library
+# with the compiler's own runtime, libgcc, and nothing of the GNU C library
+# or the C++ library. The program's code uses C's headers only and takes
+# nothing from the C++ library, so the same files build either way.
+
+include(${CMAKE_CURRENT_LIST_DIR}/architectures.cmake)
+weekday_target_architecture()
+set(musl_default "")
+if(arch_musl)
+  set(musl_default /usr/lib/${arch_musl})
+endif()
+set(WEEKDAY_MUSL_DIR "${musl_default}" CACHE PATH "musl's start files, library and gcc specs (musl-dev)")
+
+set(musl_found OFF)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND EXISTS "${WEEKDAY_MUSL_DIR}/musl-gcc.specs"
+   AND EXISTS "${WEEKDAY_MUSL_DIR}/rcrt1.o" AND EXISTS "${WEEKDAY_MUSL_DIR}/libc.a")
+  set(musl_found ON)
+endif()
+
+# weekday_link_with_musl(TARGET): TARGET compiled and linked against musl.
+function(weekday_link_with_musl target)
+  foreach(file crtbeginS.o crtendS.o libgcc.a libgcc_eh.a)
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${file} OUTPUT_VARIABLE path
+                    OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+    string(MAKE_C_IDENTIFIER ${file} name)
+    set(${name} ${path})
+  endforeach()
+  set(musl ${WEEKDAY_MUSL_DIR})
+  target_compile_options(${target} PRIVATE -specs=${musl}/musl-gcc.specs)
+  # The start files before the program's objects, the rest after them.
+  # libgcc_eh has ARM's unwinding personality routines, which the C++
+  # objects' unwind tables name; libgcc calls back into the C library.
+  target_link_options(${target} PRIVATE -nostdlib ${musl}/rcrt1.o ${musl}/crti.o ${crtbeginS_o})
+  target_link_libraries(
+    ${target} PRIVATE -static-pie -Wl,--no-dynamic-linker -Wl,--start-group ${musl}/libc.a
+                      ${libgcc_a} ${libgcc_eh_a} -Wl,--end-group ${crtendS_o} ${musl}/crtn.o)
+endfunction()

@@ -37,7 +37,10 @@ function(weekday_link_with_musl target)
   # libgcc_eh has ARM's unwinding personality routines, which the C++
   # objects' unwind tables name; libgcc calls back into the C library.
   target_link_options(${target} PRIVATE -nostdlib ${musl}/rcrt1.o ${musl}/crti.o ${crtbeginS_o})
+  # No RELRO: musl's start-up of a static program leaves the region
+  # writable, and marking it would pad the program to the next page, 64 KB
+  # on some processors.
   target_link_libraries(
-    ${target} PRIVATE -static-pie -Wl,--no-dynamic-linker -Wl,--start-group ${musl}/libc.a
+    ${target} PRIVATE -static-pie -Wl,--no-dynamic-linker -Wl,-z,norelro -Wl,--start-group ${musl}/libc.a
                       ${libgcc_a} ${libgcc_eh_a} -Wl,--end-group ${crtendS_o} ${musl}/crtn.o)
 endfunction()

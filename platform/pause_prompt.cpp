@@ -54,9 +54,13 @@ const char *prompt_for(const char *name, const char *end)
     while (territory_end != end && *territory_end != '.' && *territory_end != '@')
         ++territory_end;
 
+    // A loop rather than std::find_if: the program takes nothing from the
+    // C++ library, whose headers a build against musl does not have.
     for (const Translation &t : translations) {
-        if (same(t.language, name, language_end) &&
-            (t.territory == nullptr || same(t.territory, territory, territory_end)))
+        const bool fits = same(t.language, name, language_end) &&
+                          (t.territory == nullptr || same(t.territory, territory, territory_end));
+        // cppcheck-suppress useStlAlgorithm
+        if (fits)
             return t.prompt;
     }
     return nullptr;

@@ -55,6 +55,8 @@ INSTANTIATE_TEST_SUITE_P(
         Environment{"none", {}, english}, Environment{"brazil", {"LANG=pt_BR.UTF-8"}, brazilian},
         Environment{"portugal", {"LANG=pt_PT.UTF-8"}, european},
         Environment{"no_territory", {"LANG=pt"}, brazilian},
+        Environment{"no_territory_codeset", {"LANG=pt.UTF-8"}, brazilian},
+        Environment{"no_territory_modifier", {"LANG=pt@euro"}, brazilian},
         Environment{"no_codeset", {"LANG=pt_BR"}, brazilian},
         Environment{"modifier", {"LANG=pt_PT@euro"}, european},
         Environment{"angola", {"LANG=pt_AO.UTF-8"}, european},

@@ -83,6 +83,8 @@ INSTANTIATE_TEST_SUITE_P(
                     Press{"linux_console_F1_in_two_pieces", {"\x1b[[", "A"}},
                     Press{"e_acute_in_two_pieces", {"\xc3", "\xa9"}},
                     Press{"emoji_with_its_last_byte_late", {"\xf0\x9f\x98", "\x80"}},
+                    // U+0E01, a Thai letter: 0xe0 leads three bytes too
+                    Press{"thai_letter_in_two_pieces", {"\xe0\xb8", "\x81"}},
                     Press{"alt_arrow_up_after_two_escapes", {"\x1b\x1b", "[A"}},
                     Press{"alt_F1_in_two_pieces", {"\x1b\x1bO", "P"}},
                     Press{"alt_e_acute_in_two_pieces", {"\x1b\xc3", "\xa9"}},

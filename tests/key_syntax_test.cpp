@@ -91,18 +91,10 @@ TEST(KeySyntax, EscapeAloneWaitsForMore)
             << shown(key);
 }
 
-// Terminals in common use, and those whose keys have a syntax of their own:
-// VT52's, the 8-bit controls, rxvt's '$'.
-const char *const terminal_types[] = {"xterm-256color",  "vte-256color",   "konsole-256color",
-                                      "screen-256color", "tmux-256color",  "rxvt-unicode-256color",
-                                      "linux",           "putty-256color", "st-256color",
-                                      "alacritty",       "kitty",          "vt52",
-                                      "vt220-8bit",      "xterm-8bit"};
-
 TEST(KeySyntax, EveryKeyOfCommonTerminalsInTerminfo)
 {
     std::size_t checked = 0;
-    for (const char *type : terminal_types) {
+    for (const char *type : common_terminal_types) {
         const std::set<std::string> keys = terminfo_keys(type);
         if (keys.empty())
             GTEST_SKIP() << "infocmp does not know " << type << " (ncurses-bin, ncurses-term)";

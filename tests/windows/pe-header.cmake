@@ -1,7 +1,8 @@
 # Fails unless the PE header of EXE shows what a Windows user relies on:
 # imports of KERNEL32.dll and msvcrt.dll alone, which every Windows machine
 # has (no DLL of the compiler's own runtime); the hardening flags; and the
-# resources that hold the version information and the manifest.
+# resources that hold the version information and the manifest, which has
+# Windows run it as the user who starts it (no UAC prompt at every start).
 #
 # usage: cmake -D OBJDUMP=... -D EXE=... -P pe-header.cmake
 execute_process(
@@ -30,4 +31,9 @@ endforeach()
 
 if(NOT dump MATCHES "Entry 2 0*[1-9a-f][0-9a-f]* [0-9a-f]+ Resource Directory")
   message(FATAL_ERROR "${EXE} has no resources: no version information, no manifest")
+endif()
+
+file(STRINGS ${EXE} levels REGEX "requestedExecutionLevel")
+if(NOT levels MATCHES "level=\"asInvoker\"")
+  message(FATAL_ERROR "${EXE}'s manifest does not ask to run as invoker: ${levels}")
 endif()

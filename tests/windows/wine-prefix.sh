@@ -11,7 +11,8 @@
 set -eu
 
 action=$1
-dir=$2
+mkdir -p "$2"
+dir=$(cd "$2" && pwd) # Wine takes no relative WINEPREFIX
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=" # no offers to install Mono or Gecko
 

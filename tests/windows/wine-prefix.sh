@@ -35,6 +35,15 @@ start)
         mkdir -p "$dir"
         WINEPREFIX=$dir/prefix wineboot --init </dev/null >/dev/null 2>&1
         WINEPREFIX=$dir/prefix wineserver -w
+        # Its system32 holds copies of Wine's own DLLs, some 600 MB: links
+        # to them serve as well.
+        builtin=$(find /usr/lib -path '*/wine/x86_64-windows/kernel32.dll' 2>/dev/null | head -n 1)
+        for file in "$dir"/prefix/drive_c/windows/system32/*; do
+            original=${builtin%/*}/${file##*/}
+            if [ -n "$builtin" ] && [ -f "$file" ] && [ ! -L "$file" ] && cmp -s "$file" "$original"; then
+                ln -sf "$original" "$file"
+            fi
+        done
     fi
     rm -rf "$dir/without-cmd"
     cp -a "$dir/prefix" "$dir/without-cmd"

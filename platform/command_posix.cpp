@@ -40,6 +40,10 @@ volatile sig_atomic_t continued_by; // the process that sent the last SIGCONT, i
 } // namespace
 
 extern "C" {
+#ifdef WEEKDAY_COVERAGE
+void __gcov_dump(void);
+void __gcov_reset(void);
+#endif
 static void note_signal(int signo)
 {
     pending_signal = signo;
@@ -284,6 +288,12 @@ void pause_on_terminal(int fd, const char *prompt)
         // ("Terminated", "Stopped") off the prompt.
         if (had && signo != SIGINT && screen)
             show("\n");
+#ifdef WEEKDAY_COVERAGE
+        // A coverage build writes its counts first: the signal may end the
+        // program with no exit to write them at.
+        __gcov_dump();
+        __gcov_reset();
+#endif
         (void)raise(signo); // returns only after a stop
     }
     (void)sigaction(SIGCONT, &saved_continue, nullptr);

@@ -197,6 +197,14 @@ void Terminal::type(std::string_view keys) const
     }
 }
 
+void Terminal::hang_up()
+{
+    close(slave_);
+    close(master_);
+    slave_ = -1;
+    master_ = -1; // which poll passes over
+}
+
 void Terminal::drain(std::chrono::milliseconds limit)
 {
     pollfd fd{master_, POLLIN, 0};

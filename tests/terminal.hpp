@@ -53,6 +53,9 @@ public:
     Terminal &operator=(const Terminal &) = delete;
 
     void type(std::string_view keys) const;
+    // Closes the terminal, as a window closed or a remote link dropped:
+    // the program's side hangs up. Nothing more can be typed or read.
+    void hang_up();
 
     // Reads the program's output until `text` has appeared after `from`.
     bool wait_for(std::string_view text, std::chrono::milliseconds limit = 10s,

@@ -451,6 +451,61 @@ TEST(Pause, CtrlZThatCannotStopChangesNothing)
     EXPECT_EQ(terminal.screen().substr(prompt_end), "\r\n");
 }
 
+// The terminal hangs up during the pause (a window closed, a remote link
+// dropped) under nohup, so that SIGHUP does not end the program: the read
+// finds the end of the input and the modes cannot be put back, and the
+// program ends all the same, with status 0, rather than wait on a terminal
+// that is gone.
+TEST(Pause, HangUpWithSighupIgnoredEndsIt)
+{
+    Terminal terminal(under_sh("trap '' HUP; exec \"$@\""));
+    terminal.type("1\n");
+    ASSERT_TRUE(terminal.wait_for(with_prompt("segunda"))) << terminal.screen();
+    terminal.hang_up();
+    ASSERT_TRUE(terminal.ended_within(5s));
+    EXPECT_TRUE(WIFEXITED(terminal.status()) && WEXITSTATUS(terminal.status()) == 0)
+        << terminal.status();
+}
+
+// A SIGCONT that no process sent with kill (sigqueue's, or the kernel's to
+// a stopped job whose shell has gone) may follow a stop that could not be
+// caught: the pause asks again, as after any stop, and a key ends it.
+TEST(Pause, QueuedSigcontAsksAgain)
+{
+    Terminal terminal(target.command);
+    const termios before = terminal.modes();
+    terminal.type("3\n");
+    ASSERT_TRUE(terminal.wait_for(with_prompt("sabado"))) << terminal.screen();
+    const std::size_t prompt_end = terminal.screen().size();
+    ASSERT_EQ(sigqueue(terminal.pid(), SIGCONT, sigval{}), 0);
+    ASSERT_TRUE(terminal.wait_for(pause_prompt, 5s, prompt_end)) << terminal.screen();
+    ASSERT_FALSE(terminal.ended_within(300ms)) << "the pause should wait for a key";
+    terminal.type("k");
+    ASSERT_TRUE(terminal.ended_within(5s));
+    EXPECT_TRUE(WIFEXITED(terminal.status()) && WEXITSTATUS(terminal.status()) == 0)
+        << terminal.status();
+    EXPECT_TRUE(same_modes(terminal.modes(), before));
+}
+
+// More bytes at once than any key sends (40 ESC, as from a key held down on
+// a slow link): one press; the pause ends without waiting for more, and the
+// rest is dropped, not left for the shell.
+TEST(Pause, BurstLongerThanAnyKeyIsOnePress)
+{
+    Terminal terminal(target.command);
+    const termios before = terminal.modes();
+    terminal.type("3\n");
+    ASSERT_TRUE(terminal.wait_for(with_prompt("sabado"))) << terminal.screen();
+    const std::size_t prompt_end = terminal.screen().size();
+    terminal.type(std::string(40, '\x1b'));
+    ASSERT_TRUE(terminal.ended_within(2s)) << terminal.screen();
+    EXPECT_TRUE(WIFEXITED(terminal.status()) && WEXITSTATUS(terminal.status()) == 0)
+        << terminal.status();
+    EXPECT_EQ(terminal.screen().substr(prompt_end), "\r\n");
+    EXPECT_TRUE(same_modes(terminal.modes(), before));
+    EXPECT_EQ(terminal.unread_input(), "");
+}
+
 TEST(Pause, CtrlCJustAfterEscapeStillInterrupts)
 {
     Terminal terminal(target.command);

@@ -7,10 +7,9 @@
 # C++ library's included), and linked from musl's start files and library
 # with the compiler's own runtime, libgcc, and nothing of the GNU C library
 # or the C++ library. The program's code uses C's headers only and takes
-# nothing from the C++ library, so the same files build either way.
+# nothing from the C++ library, so the same files build either way. Needs
+# the processor's row of architectures.txt (weekday_target_architecture).
 
-include(${CMAKE_CURRENT_LIST_DIR}/architectures.cmake)
-weekday_target_architecture()
 set(musl_default "")
 if(arch_musl)
   set(musl_default /usr/lib/${arch_musl})
@@ -23,14 +22,18 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND EXISTS "${WEEKDAY_MUSL_DIR}/musl-gcc
   set(musl_found ON)
 endif()
 
-# weekday_link_with_musl(TARGET): TARGET compiled and linked against musl.
-function(weekday_link_with_musl target)
+# The compiler's own start files and runtime, which musl's are linked with.
+if(musl_found)
   foreach(file crtbeginS.o crtendS.o libgcc.a libgcc_eh.a)
     execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${file} OUTPUT_VARIABLE path
                     OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
     string(MAKE_C_IDENTIFIER ${file} name)
     set(${name} ${path})
   endforeach()
+endif()
+
+# weekday_link_with_musl(TARGET): TARGET compiled and linked against musl.
+function(weekday_link_with_musl target)
   set(musl ${WEEKDAY_MUSL_DIR})
   target_compile_options(${target} PRIVATE -specs=${musl}/musl-gcc.specs)
   # The start files before the program's objects, the rest after them.

@@ -1,9 +1,11 @@
 # Read by CPack for each generator: the Debian package has the program
-# linked against the system's C library, the tarball the one that needs none,
-# under a folder of the tarball's name.
+# linked against the system's C library, the tarball the one that needs none;
+# the tarball and the zip put everything under a folder of their own name.
+if(CPACK_GENERATOR MATCHES "^(TGZ|ZIP)$")
+  set(CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY ON)
+endif()
 if(CPACK_GENERATOR STREQUAL "TGZ")
   set(CPACK_COMPONENTS_ALL ${CPACK_TARBALL_PROGRAM} documentation)
-  set(CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY ON)
 else()
   set(CPACK_COMPONENTS_ALL program documentation)
 endif()

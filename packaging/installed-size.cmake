@@ -3,7 +3,7 @@
 # it: 4 KiB each on ext4, less on a tmpfs, so the same files said 65 or 38.
 # dpkg-deb makes the package again from CPack's, with the size counted as
 # dpkg-gencontrol counts it: each file's size in KiB rounded up, and 1 for
-# each folder.
+# each folder, the top one included.
 if(NOT CPACK_GENERATOR STREQUAL "DEB")
   return()
 endif()
@@ -14,7 +14,7 @@ foreach(deb IN LISTS CPACK_PACKAGE_FILES)
   file(REMOVE_RECURSE ${tree})
   execute_process(COMMAND ${DPKG_DEB} --raw-extract ${deb} ${tree} COMMAND_ERROR_IS_FATAL ANY)
 
-  set(kib 0)
+  set(kib 1) # ./ itself
   file(GLOB_RECURSE entries LIST_DIRECTORIES true ${tree}/*)
   list(FILTER entries EXCLUDE REGEX "^${tree}/DEBIAN(/|$)")
   foreach(entry IN LISTS entries)

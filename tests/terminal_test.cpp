@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -98,6 +100,81 @@ INSTANTIATE_TEST_SUITE_P(
                     // a paste: the first key is the press, the rest is dropped
                     Press{"paste", {"kecho pasted\r"}}),
     [](const testing::TestParamInfo<Press> &info) { return std::string(info.param.label); });
+
+// The system call that a process is blocked in, as /proc tells it: -1 while
+// it runs, nothing once it has gone or where /proc does not say.
+std::optional<long> blocked_in(pid_t pid)
+{
+    std::ifstream file("/proc/" + std::to_string(pid) + "/syscall");
+    std::string first;
+    if (!(file >> first))
+        return std::nullopt;
+    if (first == "running")
+        return -1;
+    char *end = nullptr;
+    const long number = std::strtol(first.c_str(), &end, 10);
+    return *end == '\0' ? std::optional<long>(number) : std::nullopt;
+}
+
+// Waiting with a time limit, as the pause waits for the rest of a key: poll
+// or ppoll, whichever the program (or the emulator that runs it) calls.
+bool is_poll(long number)
+{
+#ifdef SYS_poll
+    if (number == SYS_poll)
+        return true;
+#endif
+    return number == SYS_ppoll;
+}
+
+class WholeKey : public testing::TestWithParam<Press> {};
+
+// A key whose bytes are all there ends the pause at once: the program does
+// not wait the grace for more of it, in which a second key typed would be
+// taken as part of the first and lost to the shell. What is measured is what
+// the program waits in, not how long it takes, which the machine's load
+// decides.
+TEST_P(WholeKey, EndsThePauseWithoutWaitingForMore)
+{
+    Terminal terminal(target.command);
+    terminal.type("3\n");
+    ASSERT_TRUE(terminal.wait_for(with_prompt("sabado"))) << terminal.screen();
+    const std::size_t prompt_end = terminal.screen().size();
+    std::optional<long> waiting;
+    ASSERT_TRUE(keep_until([&] { return (waiting = blocked_in(terminal.pid())) != -1; }, 10s,
+                           [] { std::this_thread::sleep_for(1ms); }))
+        << "the pause never waited for its key";
+    if (!waiting)
+        GTEST_SKIP() << "/proc/PID/syscall does not say what a process waits in";
+    ASSERT_FALSE(is_poll(*waiting)) << "the wait for a key looks like the wait for more of one";
+
+    terminal.type(GetParam().pieces.front());
+    bool waited_for_more = false;
+    const auto watch = [&] {
+        const std::optional<long> now = blocked_in(terminal.pid());
+        if (!waited_for_more && now && is_poll(*now)) {
+            waited_for_more = true;
+            terminal.type("j"); // the user's next key, meant for the shell
+        }
+        std::this_thread::sleep_for(1ms);
+    };
+    ASSERT_TRUE(keep_until([&] { return terminal.ended_within(0ms); }, 10s, watch))
+        << terminal.screen();
+    EXPECT_FALSE(waited_for_more) << "a whole key waited out the grace for more";
+    if (!waited_for_more)
+        terminal.type("j");
+    EXPECT_EQ(terminal.unread_input(), "j") << "the next key was taken as part of this one";
+    EXPECT_EQ(terminal.screen().substr(prompt_end), "\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, WholeKey,
+                         testing::Values(Press{"letter", {"k"}}, Press{"e_acute", {"\xc3\xa9"}},
+                                         Press{"emoji", {"\xf0\x9f\x98\x80"}},
+                                         Press{"arrow_up", {"\x1b[A"}}, Press{"F5", {"\x1b[15~"}},
+                                         Press{"alt_F1", {"\x1b\x1bOP"}}),
+                         [](const testing::TestParamInfo<Press> &info) {
+                             return std::string(info.param.label);
+                         });
 
 // Every key that terminfo gives a handful of common terminal types, one byte
 // every 50 ms as over a slow remote link: each ends the pause with one

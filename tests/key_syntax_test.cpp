@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
                                          "A"},
                     Key{"F5_8bit", "\x9b"
                                    "15~"},
-                    Key{"F1_8bit", "\x8fP"},
+                    Key{"F1_8bit", "\x8fP"}, Key{"keypad_1_8bit", "\x8fq"},
                     Key{"shift_F1_8bit", "\x8f"
                                          "2P"},
                     // rxvt's Shift and Ctrl with editing keys

@@ -1,5 +1,7 @@
 # Reads architectures.txt, the table of the Linux processors that weekday is
-# released for.
+# released for. A build tree that reads it is configured again when it
+# changes.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/architectures.txt)
 
 # weekday_architectures(VARIABLE): Debian's names for all of them, in order.
 function(weekday_architectures variable)
@@ -9,10 +11,11 @@ function(weekday_architectures variable)
 endfunction()
 
 # weekday_architecture(COLUMN VALUE): the row whose COLUMN is VALUE, as
-# arch_debian, arch_triplet, arch_qemu, arch_musl, arch_tarball and
-# arch_since; arch_debian is empty where no row has it.
+# arch_debian, arch_triplet, arch_qemu, arch_cpu, arch_musl, arch_tarball,
+# arch_deb and arch_musl_since; arch_debian is empty where no row has it.
+set(weekday_architecture_columns debian triplet qemu cpu musl tarball deb musl_since)
 function(weekday_architecture column value)
-  set(columns debian triplet qemu musl tarball since)
+  set(columns ${weekday_architecture_columns})
   list(FIND columns ${column} index)
   file(STRINGS ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/architectures.txt rows REGEX "^[a-z]")
   foreach(name IN LISTS columns)
@@ -39,7 +42,7 @@ function(weekday_target_architecture)
                   OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
   string(REGEX REPLACE "^([^-]+)-(pc|unknown)-" "\\1-" triplet "${triplet}")
   weekday_architecture(triplet "${triplet}")
-  foreach(name debian triplet qemu musl tarball since)
+  foreach(name IN LISTS weekday_architecture_columns)
     set(arch_${name} "${arch_${name}}" PARENT_SCOPE)
   endforeach()
 endfunction()

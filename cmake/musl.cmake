@@ -16,14 +16,24 @@ if(arch_musl)
 endif()
 set(WEEKDAY_MUSL_DIR "${musl_default}" CACHE PATH "musl's start files, library and gcc specs (musl-dev)")
 
+# musl_found: whether musl-dev is in WEEKDAY_MUSL_DIR. Where dpkg has it
+# installed somewhere else than the table says, the table is wrong: that is
+# an error, not a program quietly left out.
 set(musl_found OFF)
-if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND EXISTS "${WEEKDAY_MUSL_DIR}/musl-gcc.specs"
-   AND EXISTS "${WEEKDAY_MUSL_DIR}/rcrt1.o" AND EXISTS "${WEEKDAY_MUSL_DIR}/libc.a")
+if(EXISTS "${WEEKDAY_MUSL_DIR}/musl-gcc.specs" AND EXISTS "${WEEKDAY_MUSL_DIR}/rcrt1.o"
+   AND EXISTS "${WEEKDAY_MUSL_DIR}/libc.a")
   set(musl_found ON)
+elseif(arch_debian AND WEEKDAY_MUSL_DIR STREQUAL musl_default)
+  execute_process(COMMAND dpkg-query -L musl-dev:${arch_debian} RESULT_VARIABLE status OUTPUT_VARIABLE files
+                  ERROR_QUIET)
+  if(status EQUAL 0 AND files MATCHES "(^|\n)([^\n]*)/musl-gcc.specs")
+    message(FATAL_ERROR "musl-dev:${arch_debian} is installed in ${CMAKE_MATCH_2}, not in ${musl_default}, "
+                        "where cmake/architectures.txt says: its row is wrong")
+  endif()
 endif()
 
 # The compiler's own start files and runtime, which musl's are linked with.
-if(musl_found)
+if(musl_found AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   foreach(file crtbeginS.o crtendS.o libgcc.a libgcc_eh.a)
     execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${file} OUTPUT_VARIABLE path
                     OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)

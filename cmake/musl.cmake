@@ -10,26 +10,37 @@
 # nothing from the C++ library, so the same files build either way. Needs
 # the processor's row of architectures.txt (weekday_target_architecture).
 
-set(musl_default "")
-if(arch_musl)
-  set(musl_default /usr/lib/${arch_musl})
+# Where musl-dev puts them, by the table, unless WEEKDAY_MUSL_DIR names
+# another musl (which is then not the table's to keep up to date).
+set(WEEKDAY_MUSL_DIR "" CACHE PATH
+                         "musl's start files, library and gcc specs (default: musl-dev's, by cmake/architectures.txt)")
+set(musl_dir "${WEEKDAY_MUSL_DIR}")
+if(NOT musl_dir AND arch_musl)
+  set(musl_dir /usr/lib/${arch_musl})
 endif()
-set(WEEKDAY_MUSL_DIR "${musl_default}" CACHE PATH "musl's start files, library and gcc specs (musl-dev)")
 
-# musl_found: whether musl-dev is in WEEKDAY_MUSL_DIR. Where dpkg has it
-# installed somewhere else than the table says, the table is wrong: that is
-# an error, not a program quietly left out.
-set(musl_found OFF)
-if(EXISTS "${WEEKDAY_MUSL_DIR}/musl-gcc.specs" AND EXISTS "${WEEKDAY_MUSL_DIR}/rcrt1.o"
-   AND EXISTS "${WEEKDAY_MUSL_DIR}/libc.a")
-  set(musl_found ON)
-elseif(arch_debian AND WEEKDAY_MUSL_DIR STREQUAL musl_default)
-  execute_process(COMMAND dpkg-query -L musl-dev:${arch_debian} RESULT_VARIABLE status OUTPUT_VARIABLE files
-                  ERROR_QUIET)
+# weekday_find_musl(ARCH DIR VARIABLE): VARIABLE is ON where musl-dev for
+# ARCH (Debian's name) is in DIR. Where dpkg has it installed elsewhere than
+# DIR, the table is wrong: that is an error, not a program quietly left out.
+function(weekday_find_musl arch dir variable)
+  if(EXISTS "${dir}/musl-gcc.specs" AND EXISTS "${dir}/rcrt1.o" AND EXISTS "${dir}/libc.a")
+    set(${variable} ON PARENT_SCOPE)
+    return()
+  endif()
+  set(${variable} OFF PARENT_SCOPE)
+  execute_process(COMMAND dpkg-query -L musl-dev:${arch} RESULT_VARIABLE status OUTPUT_VARIABLE files ERROR_QUIET)
   if(status EQUAL 0 AND files MATCHES "(^|\n)([^\n]*)/musl-gcc.specs")
-    message(FATAL_ERROR "musl-dev:${arch_debian} is installed in ${CMAKE_MATCH_2}, not in ${musl_default}, "
+    message(FATAL_ERROR "musl-dev:${arch} is installed in ${CMAKE_MATCH_2}, not in ${dir}, "
                         "where cmake/architectures.txt says: its row is wrong")
   endif()
+endfunction()
+
+# musl_found: whether musl is in musl_dir.
+set(musl_found OFF)
+if(NOT WEEKDAY_MUSL_DIR AND arch_debian)
+  weekday_find_musl(${arch_debian} "${musl_dir}" musl_found)
+elseif(EXISTS "${musl_dir}/musl-gcc.specs" AND EXISTS "${musl_dir}/rcrt1.o" AND EXISTS "${musl_dir}/libc.a")
+  set(musl_found ON)
 endif()
 
 # The compiler's own start files and runtime, which musl's are linked with.
@@ -44,7 +55,7 @@ endif()
 
 # weekday_link_with_musl(TARGET): TARGET compiled and linked against musl.
 function(weekday_link_with_musl target)
-  set(musl ${WEEKDAY_MUSL_DIR})
+  set(musl ${musl_dir})
   target_compile_options(${target} PRIVATE -specs=${musl}/musl-gcc.specs)
   # The start files before the program's objects, the rest after them.
   # libgcc_eh has ARM's unwinding personality routines, which the C++

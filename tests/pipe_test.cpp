@@ -60,7 +60,7 @@ class Weekday : public testing::TestWithParam<Case> {};
 
 TEST_P(Weekday, WritesTheDaysNameThenPauses)
 {
-    const Outcome got = run(target.command, GetParam().input);
+    const Outcome got = run_program(GetParam().input);
     ASSERT_FALSE(got.timed_out) << "the pause should end with the pipe's input";
     EXPECT_EQ(describe(got), "exit 0");
     EXPECT_EQ(got.err, "");
@@ -91,7 +91,7 @@ class OddInput : public testing::TestWithParam<Case> {};
 // wait for more than the one number.
 TEST_P(OddInput, StillWritesOneDaysName)
 {
-    const Outcome got = run(target.command, GetParam().input);
+    const Outcome got = run_program(GetParam().input);
     ASSERT_FALSE(got.timed_out);
     EXPECT_EQ(describe(got), "exit 0");
     EXPECT_EQ(got.err, "");
@@ -119,7 +119,7 @@ TEST(ClosedInput, IsNoNumberAndNoWait)
     PipedRun how;
     how.command = target.command;
     how.stdin_closed = true;
-    const Outcome got = run(how);
+    const Outcome got = run_program(how);
     ASSERT_FALSE(got.timed_out);
     EXPECT_EQ(describe(got), "exit 0");
     EXPECT_EQ(got.err, "");

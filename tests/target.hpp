@@ -7,6 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#include <sys/wait.h>
+
+#include "process.hpp"
+
 // The program under test, as named on the test runner's command line: the
 // native build, or the Windows build with the command that runs it.
 struct Target {
@@ -15,6 +19,29 @@ struct Target {
 };
 
 extern Target target;
+
+// One run of the program under test, through pipes. Wine, on a busy machine,
+// now and then fails to start a program at all: it exits 1 in a few
+// milliseconds having written nothing (seen once in the whole suite's
+// hundreds of Wine runs), where the program writes a day's name before
+// anything else and exits 0 whatever happens. Such a start is made once
+// more; a program that cannot start fails both.
+inline Outcome run_program(const PipedRun &how)
+{
+    Outcome got = run(how);
+    if (target.windows && got.out.empty() && got.err.empty() && WIFEXITED(got.status) &&
+        WEXITSTATUS(got.status) == 1)
+        got = run(how);
+    return got;
+}
+
+inline Outcome run_program(const std::string &input)
+{
+    PipedRun how;
+    how.command = target.command;
+    how.input = input;
+    return run_program(how);
+}
 
 // `word` quoted for a POSIX shell.
 inline std::string quoted(const std::string &word)

@@ -45,7 +45,7 @@ TEST(WindowsTerminal, PauseWaitsForAKey)
 // Run where the interpreter has been taken away: "PAUSE" cannot run at all.
 TEST(WindowsWithoutInterpreter, StillNamesTheDayAndExitsZero)
 {
-    const Outcome got = run(target.command, "2\n");
+    const Outcome got = run_program("2\n");
     ASSERT_FALSE(got.timed_out);
     EXPECT_EQ(describe(got), "exit 0");
     EXPECT_EQ(got.out, "domingo") << "the name alone: no interpreter, so no prompt";
